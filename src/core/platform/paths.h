@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvane::platform {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// folder + one separator + name. A folder that already ends in a separator gets no second one.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// Drops one trailing separator: "D:\" becomes "D:", "/data/" becomes "/data", "/" becomes "".
+// The walks do this to every root they are given, so every list spells a path the same way.
+std::string DropTrailingSeparator(std::string_view path);
+
+// The platform's path comparison: ordinal and case-insensitive on Windows, byte-exact elsewhere.
+bool PathsEqual(std::string_view a, std::string_view b);
+
+// A key for hashing paths: PathKey(a) == PathKey(b) exactly when PathsEqual(a, b).
+std::string PathKey(std::string_view path);
+
+// Whether a folder chosen in a tree can be a task's source or target
+// (Windows: it contains a backslash; elsewhere: it is an absolute path).
+bool IsQualifiedFolder(std::string_view path);
+
+// The part after the last separator ("" when the path ends in one).
+std::string_view FileName(std::string_view path);
+
+// The part before the last separator ("" when there is none).
+std::string_view ParentFolder(std::string_view path);
+
+}  // namespace corvane::platform

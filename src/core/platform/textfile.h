@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::platform {
+
+// Text files of the program are kept in the system's code page (Windows: the ANSI code page;
+// elsewhere: the locale's charset, UTF-8 in practice). In the program every text is UTF-8.
+// A character that the code page cannot represent becomes '?'.
+std::string ToSystemCodePage(std::string_view utf8);
+std::string FromSystemCodePage(std::string_view bytes);
+
+// Writes each line in the system code page followed by CR LF, the last line included.
+// The file is written under a temporary name beside it and renamed over the old one, so a
+// failed write never leaves a torn file. Throws FileError.
+void WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
+
+// Reads a text file in the system code page. A line ends at LF; every CR is dropped; a byte 26
+// (Ctrl-Z) ends the file. A last line without LF counts; an empty file has no lines.
+// Throws FileError when the file cannot be read.
+std::vector<std::string> ReadTextFile(const std::string& path);
+
+// The line splitting of ReadTextFile on bytes already in memory (no code page conversion).
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// Writes bytes to a file through a temporary name and a rename. Throws FileError.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Reads a whole file. Throws FileError.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace corvane::platform

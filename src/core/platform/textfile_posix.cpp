@@ -1,0 +1,127 @@
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace corvane::platform {
+namespace {
+
+// The locale's charset, or "" when text is kept as UTF-8. The "C" locale's ASCII is taken as
+// UTF-8 too: a program started without a locale should not turn every accent into '?'.
+std::string LocaleCharset() {
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || !*codeset) return {};
+    std::string name = codeset;
+    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name == "UTF-8" || name == "UTF8" || name == "ANSI_X3.4-1968" || name == "ASCII" ||
+        name == "US-ASCII")
+        return {};
+    return codeset;
+}
+
+std::string Convert(std::string_view text, const char* to, const char* from, bool substitute) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
+    std::string out;
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        if (rc == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) continue;
+            // An unconvertible or broken sequence: one '?' for it, then go on.
+            out.push_back(substitute ? '?' : *in);
+            size_t skip = 1;
+            if (substitute) {
+                const auto lead = static_cast<unsigned char>(*in);
+                skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+                skip = std::min(skip, inLeft);
+            }
+            in += skip;
+            inLeft -= skip;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string ToSystemCodePage(std::string_view utf8) {
+    const std::string charset = LocaleCharset();
+    if (charset.empty()) return std::string(utf8);
+    return Convert(utf8, charset.c_str(), "UTF-8", true);
+}
+
+std::string FromSystemCodePage(std::string_view bytes) {
+    const std::string charset = LocaleCharset();
+    if (charset.empty()) return std::string(bytes);
+    return Convert(bytes, "UTF-8", charset.c_str(), false);
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    std::random_device random;
+    const std::string temp = path + ".tmp" + std::to_string(random() % 1000000);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) throw FileError(path, SystemErrorText(errno));
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = write(fd, data, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            close(fd);
+            unlink(temp.c_str());
+            throw FileError(path, SystemErrorText(err));
+        }
+        data += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        throw FileError(path, SystemErrorText(err));
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        throw FileError(path, SystemErrorText(err));
+    }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(path, SystemErrorText(errno));
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            close(fd);
+            throw FileError(path, SystemErrorText(err));
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,50 @@
+#include "platform/paths.h"
+#include "platform/utf.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::platform {
+namespace {
+
+constexpr char S = kPathSeparator;
+
+TEST(Paths, JoinAndDropUseExactlyOneSeparator) {
+    const std::string root = std::string("r") + S;
+    EXPECT_EQ(JoinPath("a", "b"), std::string("a") + S + "b");
+    EXPECT_EQ(JoinPath(root, "b"), root + "b");
+    EXPECT_EQ(DropTrailingSeparator(root), "r");
+    EXPECT_EQ(DropTrailingSeparator(std::string(1, S)), "");
+    EXPECT_EQ(DropTrailingSeparator("r"), "r");
+    // Only one separator goes.
+    EXPECT_EQ(DropTrailingSeparator(root + S), root);
+    // A dropped root joins back to the same child spelling.
+    EXPECT_EQ(JoinPath(DropTrailingSeparator(std::string(1, S)), "x"), std::string(1, S) + "x");
+}
+
+TEST(Paths, FileNameAndParent) {
+    const std::string p = std::string("a") + S + "b" + S + "c.txt";
+    EXPECT_EQ(FileName(p), "c.txt");
+    EXPECT_EQ(ParentFolder(p), std::string("a") + S + "b");
+    EXPECT_EQ(FileName("plain"), "plain");
+    EXPECT_EQ(ParentFolder("plain"), "");
+}
+
+TEST(Utf, RoundTripsOutsideTheBasicPlane) {
+    const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // A, e-acute, euro, emoji
+    const std::u16string wide = Utf8ToUtf16(text);
+    ASSERT_EQ(wide.size(), 5u);  // the emoji takes two code units
+    EXPECT_EQ(wide[0], u'A');
+    EXPECT_EQ(wide[1], 0x00E9);
+    EXPECT_EQ(wide[2], 0x20AC);
+    EXPECT_EQ(wide[3], 0xD83D);
+    EXPECT_EQ(wide[4], 0xDE00);
+    EXPECT_EQ(Utf16ToUtf8(wide), text);
+}
+
+TEST(Utf, BrokenBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+    EXPECT_EQ(Utf8ToUtf16("\xC3"), (std::u16string{0xFFFD}));
+}
+
+}  // namespace
+}  // namespace corvane::platform
