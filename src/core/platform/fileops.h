@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+namespace corvane::platform {
+
+// The single file operations of a job. Each returns true on success; on failure it returns
+// false and, when `reason` is given, puts the system's reason there in words. None throws.
+// (The names avoid the Windows API's macros CopyFile, MoveFile and DeleteFile.)
+
+// Copies a file to `to`, overwriting a file there (CopyFileW with fail-if-exists FALSE):
+// - refused when `to` is read-only (POSIX: no owner write bit; Windows: the read-only or hidden
+//   attribute) or a folder;
+// - a file that replaces another is written under a temporary name in the target folder and
+//   renamed over it, so an interrupted copy leaves the old file or the new one, never a torn
+//   one; a new file may be written in place (a torn new file differs in size or time and is
+//   found again by the next collection);
+// - the last-write time (to the nanosecond where the file system keeps it) and the permission
+//   bits or attributes are carried over.
+bool FileCopy(const std::string& from, const std::string& to, std::string* reason = nullptr);
+
+// Moves a file to `to` (MoveFileW): fails when something exists at `to`; works across file
+// systems (a copy as above, then the source is deleted; when the source cannot be deleted the
+// copy is removed again and the move fails); keeps the last-write time.
+bool FileMove(const std::string& from, const std::string& to, std::string* reason = nullptr);
+
+// Clears the state that keeps a file from being deleted or written (POSIX: adds the owner write
+// bit; Windows: SetFileAttributesW(0)). Links are left alone.
+bool ClearFileAttributes(const std::string& path);
+
+// Deletes a file (or a link). A folder is not a file: deleting one fails.
+bool FileDelete(const std::string& path, std::string* reason = nullptr);
+
+// Creates a folder with all missing parents; true when the folder exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+// Removes an empty folder; a link to a folder is removed as a link (as RemoveDirectoryW does).
+bool RemoveDir(const std::string& path);
+
+// Gives the folder `to` the last-write time and permission bits (attributes) of the folder
+// `from`, so that a mirrored tree matches its source in its folders too.
+bool CopyFolderAttributes(const std::string& from, const std::string& to);
+
+}  // namespace corvane::platform

@@ -1,0 +1,293 @@
+#include "platform/error.h"
+#include "platform/fileops.h"
+#include "platform/paths.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace corvane::platform {
+namespace {
+
+bool Fail(std::string* reason, int code) {
+    if (reason) *reason = SystemErrorText(code);
+    return false;
+}
+
+bool Fail(std::string* reason, const char* text) {
+    if (reason) *reason = text;
+    return false;
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports the result: a deferred write error shows here on some systems.
+    bool CloseChecked() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool CopyWithReadWrite(int in, int out) {
+    static constexpr size_t kBuffer = 256 * 1024;
+    std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    for (;;) {
+        const ssize_t n = read(in, buffer.get(), kBuffer);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (!WriteAll(out, buffer.get(), static_cast<size_t>(n))) return false;
+    }
+}
+
+// Copies the bytes of `in` (of the given size) to the empty file `out`. copy_file_range keeps
+// the data in the kernel (and shares extents where the file system can); systems or file
+// system pairs without it fall back to read and write.
+bool CopyData(int in, int out, std::uint64_t size) {
+    if (size == 0) return CopyWithReadWrite(in, out);  // may be a file whose size lies (procfs)
+    std::uint64_t copied = 0;
+    for (;;) {
+        const size_t chunk = static_cast<size_t>(
+            std::min<std::uint64_t>(size > copied ? size - copied : 1 << 20, 1ull << 30));
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (copied == 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                errno == EOPNOTSUPP || errno == EBADF || errno == EPERM)) {
+                if (lseek(in, 0, SEEK_SET) != 0 || lseek(out, 0, SEEK_SET) != 0) return false;
+                return CopyWithReadWrite(in, out);
+            }
+            return false;
+        }
+        if (n == 0) return true;
+        copied += static_cast<std::uint64_t>(n);
+        // The size known at the start is copied: stop without one more call that would only
+        // report the end. A file that grows meanwhile has a new time and is copied again later.
+        if (copied == size) return true;
+    }
+}
+
+// Permission bits and times of the source, set on the written file before it gets its name.
+bool CarryOver(int out, const struct stat& source) {
+    if (fchmod(out, source.st_mode & 07777) != 0) return false;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    return futimens(out, times) == 0;
+}
+
+std::string TemporaryName(const std::string& to) {
+    static std::atomic<std::uint64_t> counter{0};
+    const auto seed = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t value =
+        (seed * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
+        counter.fetch_add(1);
+    char name[40];
+    std::snprintf(name, sizeof name, ".corvane-%016llx.tmp",
+                  static_cast<unsigned long long>(value));
+    const std::string_view parent = ParentFolder(to);
+    if (to.find(kPathSeparator) == std::string::npos) return name;
+    return std::string(parent) + kPathSeparator + name;
+}
+
+// Writes a copy of the open source under a fresh temporary name beside `to`; returns the name,
+// or "" with errno set.
+std::string WriteTemporaryCopy(int in, const struct stat& source, const std::string& to) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::string temp = TemporaryName(to);
+        Descriptor out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (out.get() < 0) {
+            if (errno == EEXIST) continue;
+            return {};
+        }
+        if (!CopyData(in, out.get(), static_cast<std::uint64_t>(source.st_size)) ||
+            !CarryOver(out.get(), source) || !out.CloseChecked()) {
+            const int err = errno;
+            unlink(temp.c_str());
+            errno = err;
+            return {};
+        }
+        return temp;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+// Renames without replacing anything at `to`; false with errno EEXIST when something is there.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system does not know the flag: a hard link fails on an existing name too.
+    if (link(from.c_str(), to.c_str()) == 0) {
+        unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    struct stat st {};
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+}  // namespace
+
+bool FileCopy(const std::string& from, const std::string& to, std::string* reason) {
+    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (in.get() < 0) return Fail(reason, errno);
+    struct stat source {};
+    if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
+    if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+
+    bool replace = false;
+    struct stat target {};
+    if (lstat(to.c_str(), &target) == 0) {
+        if (S_ISLNK(target.st_mode) && stat(to.c_str(), &target) != 0)
+            target.st_mode = S_IFLNK | S_IWUSR;  // a link that leads nowhere is replaced
+        if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
+        if (IsReadOnly(target)) return Fail(reason, "the target file is read-only");
+        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+            return Fail(reason, "source and target are the same file");
+        replace = true;
+    } else if (errno != ENOENT) {
+        return Fail(reason, errno);
+    }
+
+    if (!replace) {
+        Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (out.get() >= 0) {
+            if (CopyData(in.get(), out.get(), static_cast<std::uint64_t>(source.st_size)) &&
+                CarryOver(out.get(), source) && out.CloseChecked())
+                return true;
+            const int err = errno;
+            unlink(to.c_str());
+            return Fail(reason, err);
+        }
+        if (errno != EEXIST) return Fail(reason, errno);
+        // Created by someone else meanwhile: check it as a replacement.
+        if (lstat(to.c_str(), &target) == 0 && !S_ISLNK(target.st_mode) &&
+            (S_ISDIR(target.st_mode) || IsReadOnly(target)))
+            return Fail(reason, S_ISDIR(target.st_mode) ? EISDIR : EACCES);
+    }
+
+    const std::string temp = WriteTemporaryCopy(in.get(), source, to);
+    if (temp.empty()) return Fail(reason, errno);
+    if (rename(temp.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        return Fail(reason, err);
+    }
+    return true;
+}
+
+bool FileMove(const std::string& from, const std::string& to, std::string* reason) {
+    if (RenameNoReplace(from, to)) return true;
+    if (errno != EXDEV) return Fail(reason, errno);
+
+    // Another file system: copy under a temporary name, give it its name, then delete the source.
+    struct stat st {};
+    if (lstat(to.c_str(), &st) == 0) return Fail(reason, EEXIST);
+    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (in.get() < 0) return Fail(reason, errno);
+    struct stat source {};
+    if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
+    if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    const std::string temp = WriteTemporaryCopy(in.get(), source, to);
+    if (temp.empty()) return Fail(reason, errno);
+    if (!RenameNoReplace(temp, to)) {
+        const int err = errno;
+        unlink(temp.c_str());
+        return Fail(reason, err);
+    }
+    if (unlink(from.c_str()) != 0) {
+        const int err = errno;
+        unlink(to.c_str());
+        return Fail(reason, err);
+    }
+    return true;
+}
+
+bool ClearFileAttributes(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode) || !IsReadOnly(st)) return true;
+    return chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool FileDelete(const std::string& path, std::string* reason) {
+    if (unlink(path.c_str()) == 0) return true;
+    return Fail(reason, errno);
+}
+
+bool ForceDirectories(const std::string& path) {
+    const std::string folder = DropTrailingSeparator(path);
+    if (folder.empty()) return true;
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno != ENOENT) return false;
+    const std::string_view parent = ParentFolder(folder);
+    if (!parent.empty() && !ForceDirectories(std::string(parent))) return false;
+    if (mkdir(folder.c_str(), 0777) == 0) return true;
+    return errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool RemoveDir(const std::string& path) {
+    if (rmdir(path.c_str()) == 0) return true;
+    if (errno != ENOTDIR) return false;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return unlink(path.c_str()) == 0;
+}
+
+bool CopyFolderAttributes(const std::string& from, const std::string& to) {
+    struct stat source {};
+    if (stat(from.c_str(), &source) != 0 || !S_ISDIR(source.st_mode)) return false;
+    struct stat target {};
+    if (stat(to.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
+    bool ok = true;
+    if ((target.st_mode & 07777) != (source.st_mode & 07777))
+        ok = chmod(to.c_str(), source.st_mode & 07777) == 0;
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    return utimensat(AT_FDCWD, to.c_str(), times, 0) == 0 && ok;
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace corvane::platform {
+
+// What an enumeration tells of one entry of a folder.
+enum class EntryKind : std::uint8_t {
+    // A file, or a link to one. A link that leads nowhere (dangling, or a loop of links) also
+    // counts as a file, with the link's own size and time, so that it can be deleted and its
+    // copy is reported as failed instead of being ignored.
+    File,
+    // A folder, or a link to one (symbolic link, junction).
+    Folder,
+    // What the walks pass over: FIFOs, sockets and devices on POSIX; entries with the system
+    // attribute on Windows.
+    Other,
+};
+
+// Size and last-write time of a file.
+struct FileStamp {
+    std::uint64_t size = 0;
+    // Milliseconds since 1970-01-01 00:00 UTC; parts of a millisecond are dropped (rounded
+    // towards the past). Two stamps are equal to the millisecond or not at all.
+    std::int64_t lastWriteMs = 0;
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// One entry of a folder. The stamp is set for files only.
+struct DirEntry {
+    std::string name;
+    EntryKind kind = EntryKind::File;
+    FileStamp stamp;
+};
+
+// The identity of a folder, whatever path leads to it: device and inode on POSIX, volume serial
+// number and file index on Windows. The walks keep the identities of the folders on their
+// current path and never enter one of them again, so that a link cycle ends.
+struct FolderId {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+// An open folder whose entries are read one at a time, in the order in which the file system
+// returns them; "." and ".." are never returned. Sub-folders are opened relative to their parent
+// (POSIX: openat on the parent's descriptor), so a deep walk does not resolve long paths again.
+class FolderReader {
+public:
+    // Opens a folder by its full path, links followed.
+    explicit FolderReader(const std::string& path);
+    // Opens the sub-folder `name` of an open folder. `path` is its full path, for platforms
+    // that open by path.
+    FolderReader(const FolderReader& parent, std::string_view name, const std::string& path);
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // False when the folder could not be opened (missing, no folder, access denied); such a
+    // folder yields no entries.
+    bool ok() const;
+    // The folder's identity; valid when ok().
+    FolderId id() const;
+    // Reads the next entry into `entry` (its storage is reused). False at the end, and when
+    // reading fails.
+    bool Next(DirEntry& entry);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// The target lookup: true when the path names a file (EntryKind::File, links followed), with
+// its stamp. False for a folder, an entry that the walks pass over, and any failure.
+bool LookupFile(const std::string& path, FileStamp& stamp);
+
+// True when nothing can exist below the path: it names nothing (or a link that leads nowhere),
+// a folder above it is missing, or it names something that is not a folder. False when it is a
+// folder and when the answer is unknown (access denied).
+bool NothingBelow(const std::string& path);
+
+}  // namespace corvane::platform

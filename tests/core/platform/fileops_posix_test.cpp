@@ -1,0 +1,83 @@
+// File operations where POSIX has cases of its own: links, other file systems, big files.
+#include "platform/fileops.h"
+
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+
+namespace corvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RandomBytes(size_t size) {
+    std::mt19937_64 random(42);
+    std::string bytes(size, '\0');
+    for (auto& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+TEST(FileOpsPosix, ABigFileArrivesWhole) {
+    test::TempDir dir;
+    const std::string bytes = RandomBytes(3 * 1024 * 1024 + 17);
+    test::WriteFile(dir / "big", bytes);
+    test::WriteFile(dir / "dst/big", "old");
+    ASSERT_TRUE(FileCopy(dir / "big", dir / "copy"));
+    ASSERT_TRUE(FileCopy(dir / "big", dir / "dst/big"));
+    EXPECT_EQ(test::ReadFile(dir / "copy"), bytes);
+    EXPECT_EQ(test::ReadFile(dir / "dst/big"), bytes);
+}
+
+TEST(FileOpsPosix, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
+    test::TempDir dir;
+    test::WriteFile(dir / "src", "new");
+    test::WriteFile(dir / "elsewhere", "must stay");
+    ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "link").c_str()), 0);
+    ASSERT_TRUE(FileCopy(dir / "src", dir / "link"));
+    EXPECT_EQ(test::ReadFile(dir / "elsewhere"), "must stay");
+    EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(test::ReadFile(dir / "link"), "new");
+}
+
+TEST(FileOpsPosix, RemoveDirTakesAFolderLinkAsALink) {
+    test::TempDir dir;
+    test::WriteFile(dir / "real/keep", "x");
+    ASSERT_EQ(symlink((dir / "real").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_TRUE(RemoveDir(dir / "link"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link")));
+    EXPECT_EQ(test::ReadFile(dir / "real/keep"), "x");
+}
+
+TEST(FileOpsPosix, MoveWorksAcrossFileSystems) {
+    struct stat shm {};
+    test::TempDir dir;
+    struct stat tmp {};
+    if (stat("/dev/shm", &shm) != 0 || stat(dir.path().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system at /dev/shm";
+    const std::string other = "/dev/shm/corvane-move-" + std::to_string(getpid());
+    test::WriteFile(dir / "a", "across");
+    chmod((dir / "a").c_str(), 0640);
+    ASSERT_TRUE(FileMove(dir / "a", other));
+    EXPECT_FALSE(fs::exists(dir / "a"));
+    EXPECT_EQ(test::ReadFile(other), "across");
+    struct stat st {};
+    ASSERT_EQ(stat(other.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // And back onto an existing name: refused, nothing lost.
+    test::WriteFile(dir / "b", "in the way");
+    EXPECT_FALSE(FileMove(other, dir / "b"));
+    EXPECT_EQ(test::ReadFile(other), "across");
+    EXPECT_EQ(test::ReadFile(dir / "b"), "in the way");
+    unlink(other.c_str());
+}
+
+}  // namespace
+}  // namespace corvane::platform
