@@ -21,4 +21,7 @@ bool FileExists(std::string_view path);
 // Creates one folder level; true when it was created. Its parent must exist.
 bool CreateFolder(std::string_view path);
 
+// Creates a folder with every missing parent; true when the folder exists afterwards.
+bool CreateFolderPath(std::string_view path);
+
 }  // namespace corvane::platform

@@ -1,0 +1,125 @@
+#include "platform/error.h"
+#include "tasks/definitionfile.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::tasks {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+Task Sample() {
+    Task task;
+    task.title = "Weekly mirror";
+    task.kind = kDataBackup;
+    task.sequence = {{"/home/u/Data", "/mnt/e/Mirror", 0},
+                     {"/home/u/Photos", "/mnt/e/Photos", 1},
+                     {"/home/u/Photos", "/mnt/e/Photos", 1}};
+    return task;
+}
+
+TEST(DefinitionFile, WritesTheExactBytes) {
+    TempDir dir;
+    WriteDefinitionFile(dir / "t.cvd", Sample());
+    EXPECT_EQ(ReadFile(dir / "t.cvd"),
+              "Weekly mirror\r\n0\r\n"
+              "/home/u/Data\r\n/mnt/e/Mirror\r\n0\r\n"
+              "/home/u/Photos\r\n/mnt/e/Photos\r\n1\r\n"
+              "/home/u/Photos\r\n/mnt/e/Photos\r\n1\r\n");
+    WriteDefinitionFile(dir / "empty.cvd", Task{"", kDataTransfer, {}});
+    EXPECT_EQ(ReadFile(dir / "empty.cvd"), "\r\n1\r\n");
+}
+
+TEST(DefinitionFile, ReadsBackWhatItWrote) {
+    TempDir dir;
+    const Task tasks[] = {Sample(), Task{"", kDataTransfer, {}},
+                          Task{"Caf\xC3\xA9", kDataTransfer, {{"/a b", "/c -> d", 1}}}};
+    for (const auto& task : tasks) {
+        WriteDefinitionFile(dir / "t.cvd", task);
+        const DefinitionRead read = ReadDefinitionFile(dir / "t.cvd");
+        EXPECT_TRUE(read.ok()) << *read.error;
+        EXPECT_TRUE(read.kindRead);
+        EXPECT_EQ(read.task, task);
+    }
+}
+
+TEST(DefinitionFile, ReadsWhatOtherWritersMayLeave) {
+    struct Case {
+        std::string bytes;
+        Task task;
+    };
+    const Case cases[] = {
+        {"T\n0\n/a\n/b\n0\n", {"T", 0, {{"/a", "/b", 0}}}},          // LF only
+        {"T\n0\n/a\n/b\n0", {"T", 0, {{"/a", "/b", 0}}}},            // no last line end
+        {"T\r\n0\r\n/a\r\n/b\r\n1\r\n\x1a/junk\r\n", {"T", 0, {{"/a", "/b", 1}}}},  // Ctrl-Z
+        {"T\r\n0\r\n\x1a", {"T", 0, {}}},
+        {"T\r\n5\r\n/a\r\n/b\r\n0\r\n", {"T", 1, {{"/a", "/b", 0}}}},  // kind clamped to 1
+        {"T\r\n-1\r\n", {"T", -1, {}}},                               // no kind selected
+        {"T\r\n-9\r\n", {"T", -1, {}}},
+        {"T\r\n0\r\n/a\r\n/b\r\n2\r\n", {"T", 0, {{"/a", "/b", 2}}}},  // option kept as read
+        {"T\r\n0\r\n/a\r\n/b\r\n-1\r\n", {"T", 0, {{"/a", "/b", 255}}}},  // low 8 bits
+        {"T\r\n0\r\n/a\r\n/b\r\n258\r\n", {"T", 0, {{"/a", "/b", 2}}}},
+        {"T\rx\r\n0\r\n", {"Tx", 0, {}}},                              // a stray CR is dropped
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        WriteFile(dir / "t.cvd", c.bytes);
+        const DefinitionRead read = ReadDefinitionFile(dir / "t.cvd");
+        EXPECT_TRUE(read.ok()) << c.bytes << ": " << read.error.value_or("");
+        EXPECT_EQ(read.task, c.task) << c.bytes;
+    }
+}
+
+TEST(DefinitionFile, AMalformedLineStopsTheReadWithWholeEntriesOnly) {
+    struct Case {
+        std::string bytes;
+        int line;
+        bool kindRead;
+        size_t entries;
+    };
+    const Case cases[] = {
+        // An empty line after the last entry starts an entry whose option line is missing.
+        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n\r\n", 8, true, 1},
+        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n/c\r\n/d\r\n", 8, true, 1},  // ends inside an entry
+        {"T\r\n0\r\n/a\r\n/b\r\nkeep\r\n", 5, true, 0},
+        {"T\r\n0\r\n/a\r\n/b\r\n\r\n", 5, true, 0},
+        {"T\r\nBackup\r\n/a\r\n/b\r\n0\r\n", 2, false, 0},
+        {"T\r\n", 2, false, 0},
+        {"", 2, false, 0},
+    };
+    TempDir dir;
+    const std::string path = dir / "bad.cvd";
+    for (const auto& c : cases) {
+        WriteFile(path, c.bytes);
+        const DefinitionRead read = ReadDefinitionFile(path);
+        ASSERT_FALSE(read.ok()) << c.bytes;
+        EXPECT_EQ(read.errorLine, c.line) << c.bytes;
+        EXPECT_NE(read.error->find(path), std::string::npos) << *read.error;
+        EXPECT_NE(read.error->find("line " + std::to_string(c.line)), std::string::npos)
+            << *read.error;
+        EXPECT_EQ(read.kindRead, c.kindRead) << c.bytes;
+        EXPECT_EQ(read.task.sequence.size(), c.entries) << c.bytes;
+    }
+}
+
+TEST(DefinitionFile, AFileThatCannotBeReadIsAnErrorNamingIt) {
+    TempDir dir;
+    const DefinitionRead read = ReadDefinitionFile(dir / "missing.cvd");
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error->find(dir / "missing.cvd"), std::string::npos);
+    EXPECT_EQ(read.task, Task{});
+    EXPECT_FALSE(read.kindRead);
+}
+
+TEST(DefinitionFile, AFailedWriteKeepsTheOldFile) {
+    TempDir dir;
+    WriteDefinitionFile(dir / "t.cvd", Sample());
+    EXPECT_THROW(WriteDefinitionFile(dir / "no/such/t.cvd", Sample()), platform::FileError);
+    EXPECT_EQ(ReadDefinitionFile(dir / "t.cvd").task, Sample());
+}
+
+}  // namespace
+}  // namespace corvane::tasks
