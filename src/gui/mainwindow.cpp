@@ -1,0 +1,182 @@
+#include "gui/mainwindow.h"
+
+#include "gui/backuppage.h"
+#include "gui/convert.h"
+#include "gui/dialogs.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "platform/folders.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace corvane::gui {
+
+MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Corvane"));
+    BuildPages();
+}
+
+MainWindow::~MainWindow() { FormDestroy(); }
+
+void MainWindow::BuildPages() {
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_taskPage = new TaskPage;
+    m_backupPage = new BackupPage(BackupPage::Direction::Backup);
+    m_restorePage = new BackupPage(BackupPage::Direction::Restore);
+    m_transferPage = new TransferPage;
+    m_schedulePage = new SchedulePage;
+    m_settingsPage = new SettingsPage;
+    m_pages->addTab(m_taskPage, QStringLiteral("Task"));
+    m_pages->addTab(m_backupPage, QStringLiteral("Data Backup"));
+    m_pages->addTab(m_restorePage, QStringLiteral("Restore Data"));
+    m_pages->addTab(m_transferPage, QStringLiteral("Data Transfer"));
+    m_pages->addTab(m_schedulePage, QStringLiteral("Schedule"));
+    m_pages->addTab(m_settingsPage, QStringLiteral("Settings"));
+    setCentralWidget(m_pages);
+
+    m_statusBar = new StatusBar(this);
+    setStatusBar(m_statusBar);
+
+    m_splitters = {m_taskPage->treeHeightSplitter(),
+                   m_taskPage->taskFilesWidthSplitter(),
+                   m_taskPage->folderPanelHeightSplitter(),
+                   m_taskPage->sourceWidthSplitter(),
+                   m_backupPage->copyWidthSplitter(),
+                   m_backupPage->listPanelHeightSplitter(),
+                   m_backupPage->replaceHeightSplitter(),
+                   m_transferPage->copyWidthSplitter(),
+                   m_transferPage->listPanelHeightSplitter(),
+                   m_schedulePage->scheduleHeightSplitter(),
+                   m_restorePage->listPanelHeightSplitter(),
+                   m_restorePage->copyWidthSplitter(),
+                   m_restorePage->replaceHeightSplitter()};
+
+    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::RadioGroup1Click);
+    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this,
+            &MainWindow::SaveTaskButtonClick);
+    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this,
+            &MainWindow::NewTaskButtonClick);
+    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this,
+            &MainWindow::ToolButton7Click);
+    connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
+            &DefinitionFileList::setFolder);
+}
+
+void MainWindow::setPageVisible(QWidget* page, bool visible) {
+    m_pages->setTabVisible(m_pages->indexOf(page), visible);
+}
+
+bool MainWindow::isPageVisible(QWidget* page) const {
+    return m_pages->isTabVisible(m_pages->indexOf(page));
+}
+
+PaneSplitter* MainWindow::splitter(int number) const {
+    return m_splitters.at(static_cast<size_t>(number - 1));
+}
+
+void MainWindow::FormCreate(const QString& commandLineFile) {
+    exit_disabled = false;
+    m_pages->setCurrentWidget(m_taskPage);
+
+    // The documents folder itself may be missing (a fresh Linux account has none); without
+    // it the settings could never be written, so it is created along with the program folder.
+    m_myfolder = FromUtf8(platform::ProgramFolder());
+    platform::CreateFolderPath(ToUtf8(m_myfolder));
+
+    ReadSettingsFile();
+    if (splitter(2)->paneSize() == 0) splitter(2)->setPaneSize(200);
+
+    modified = false;
+    RadioGroup1Click();
+    sequence.clear();
+
+    setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
+
+    if (!commandLineFile.isEmpty() && platform::FileExists(ToUtf8(commandLineFile))) {
+        if (LoadDefinitionFile(commandLineFile)) {
+            modified = false;
+            ClearJobPages();
+            m_backupPage->startButton()->hide();
+            m_restorePage->startButton()->hide();
+            m_transferPage->startButton()->hide();
+        }
+    }
+}
+
+void MainWindow::showFirstTime() {
+    const bool maximized = isMaximized();
+    if (maximized) setWindowState(windowState() & ~Qt::WindowMaximized);
+    if (const QScreen* screen = this->screen()) {
+        const QRect desktop = screen->virtualGeometry();
+        const int x = desktop.left() + (desktop.width() - width()) / 2;
+        const int y = desktop.top() + (desktop.height() - height()) / 2;
+        move(std::max(x, desktop.left()), std::max(y, desktop.top()));
+    }
+    if (maximized)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::ClearJobPages() {
+    for (BackupPage* page : {m_backupPage, m_restorePage}) {
+        page->copyList()->clear();
+        page->replaceList()->clear();
+        page->deleteList()->clear();
+        page->protocol()->clear();
+        page->deleteGroup()->setTitle(QStringLiteral("Files to be deleted"));
+    }
+    m_transferPage->copyList()->clear();
+    m_transferPage->moveList()->clear();
+    m_transferPage->protocol()->clear();
+    for (int panel = 1; panel < StatusBar::kPanels; ++panel) m_statusBar->setPanelText(panel, {});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_exitRequested) {
+        event->accept();
+        return;
+    }
+    if (exit_disabled) {
+        event->ignore();
+        return;
+    }
+    if (!sequence.empty() && modified) SaveTaskButtonClick();
+    sequence.clear();
+    // The folder views never watch the file system, so there is nothing to switch off.
+    event->accept();
+}
+
+void MainWindow::ToolButton7Click() {
+    m_exitRequested = true;
+    // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::FormDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    if (m_myfolder.isEmpty()) return;  // FormCreate never ran: nothing was read, nothing to keep
+    try {
+        settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());
+    } catch (const std::exception& e) {
+        // At the end of the program there is nobody left to tell but the log.
+        qWarning("%s", e.what());
+    }
+}
+
+}  // namespace corvane::gui

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "settings/settings.h"
+#include "tasks/task.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QTabWidget;
+
+namespace corvane::gui {
+
+class BackupPage;
+class Dialogs;
+class PaneSplitter;
+class SchedulePage;
+class SettingsPage;
+class StatusBar;
+class TaskPage;
+class TransferPage;
+
+// The main window: it holds the whole state of the running program, its six pages and the
+// status bar. Its handlers bear the names of the controls and events they serve.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Every modal dialog of the window goes through `dialogs`, which must outlive the window.
+    explicit MainWindow(Dialogs& dialogs, QWidget* parent = nullptr);
+    // Runs FormDestroy if it has not run yet.
+    ~MainWindow() override;
+
+    // The open task's entries; line i of ListBox1 shows entry i.
+    tasks::definitions sequence;
+    // The open task has changes that are not saved.
+    bool modified = false;
+    // Closing the window is refused (set while the scheduler is started).
+    bool exit_disabled = false;
+
+    // The program folder: the documents folder + "Corvane". Set by FormCreate.
+    const QString& myfolder() const { return m_myfolder; }
+    QString settingsFilePath() const;
+
+    Dialogs& dialogs() const { return m_dialogs; }
+
+    // PageControl1 and its pages, in order: "Task", "Data Backup", "Restore Data",
+    // "Data Transfer", "Schedule", "Settings".
+    QTabWidget* pageControl() const { return m_pages; }
+    TaskPage* taskPage() const { return m_taskPage; }
+    BackupPage* backupPage() const { return m_backupPage; }
+    BackupPage* restorePage() const { return m_restorePage; }
+    TransferPage* transferPage() const { return m_transferPage; }
+    SchedulePage* schedulePage() const { return m_schedulePage; }
+    SettingsPage* settingsPage() const { return m_settingsPage; }
+    StatusBar* statusBar1() const { return m_statusBar; }
+
+    // Shows or hides a page's tab.
+    void setPageVisible(QWidget* page, bool visible);
+    bool isPageVisible(QWidget* page) const;
+
+    // The splitter whose pane size the settings file keeps under "Splitter<number>" (1..13).
+    PaneSplitter* splitter(int number) const;
+
+    // Start-up: program folder, settings, kind, schedule tab, the command-line file.
+    void FormCreate(const QString& commandLineFile = {});
+    // Shows the window for the first time: centred on the desktop at the size FormCreate gave
+    // it, then maximized if the settings say so.
+    void showFirstTime();
+    // Shutdown: writes the settings. Runs once; the destructor runs it when nobody did.
+    void FormDestroy();
+
+    // True once "Exit" (or a termination request) ended the program.
+    bool exitRequested() const { return m_exitRequested; }
+
+    // The settings as the controls hold them now, and the reverse.
+    settings::Settings CollectSettings() const;
+    void ApplySettings(const settings::Settings& settings);
+    // Part of the settings that no control shows: the file-type registration mark.
+    void setRegistrationDone(bool done) { m_registrationDone = done; }
+    const std::string& registryMark() const { return m_registryMark; }
+
+    // The open task as one record: title (Edit1), kind (RadioGroup1), entries (sequence).
+    tasks::Task currentTask() const;
+    // TaskKind: the item index of RadioGroup1; 0 is a Data Backup, anything else a transfer.
+    int TaskKind() const;
+
+    // Reads a definition file into sequence, the title, the kind and the task list, and puts
+    // its path into status panel 0. On failure the part read before the faulty line stays as a
+    // new, modified task without a file (panel 0 empty) whose every list line has its entry;
+    // the error is shown in an error box, or handed to `error` when that is given.
+    bool LoadDefinitionFile(const QString& path, QString* error = nullptr);
+    // Writes the open task to the path. On failure the error is handed to `error`.
+    bool SaveDefinitionFile(const QString& path, QString* error = nullptr);
+    // Rebuilds ListBox1 from sequence and applies the kind to the groups and job tabs.
+    void ShowTaskList();
+    // Empties the job pages' lists and protocol panes and status panels 1 to 5.
+    void ClearJobPages();
+
+public slots:
+    void RadioGroup1Click();
+    // "Save as..."; true when the task was saved.
+    bool SaveTaskButtonClick();
+    void NewTaskButtonClick();
+    // "Exit": ends the program at once; FormClose does not run, FormDestroy does.
+    void ToolButton7Click();
+
+protected:
+    // FormClose.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildPages();
+    void ReadSettingsFile();
+
+    Dialogs& m_dialogs;
+    QString m_myfolder;
+    QTabWidget* m_pages = nullptr;
+    TaskPage* m_taskPage = nullptr;
+    BackupPage* m_backupPage = nullptr;
+    BackupPage* m_restorePage = nullptr;
+    TransferPage* m_transferPage = nullptr;
+    SchedulePage* m_schedulePage = nullptr;
+    SettingsPage* m_settingsPage = nullptr;
+    StatusBar* m_statusBar = nullptr;
+    std::array<PaneSplitter*, 13> m_splitters{};
+    QString m_saveFolder;  // the folder the "Save as..." dialog opens in
+    std::string m_registryMark = "0";
+    bool m_registrationDone = false;
+    bool m_exitRequested = false;
+    bool m_destroyed = false;
+};
+
+}  // namespace corvane::gui

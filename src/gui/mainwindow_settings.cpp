@@ -1,0 +1,100 @@
+#include "gui/convert.h"
+#include "gui/dialogs.h"
+#include "gui/mainwindow.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/widgets.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace corvane::gui {
+
+QString MainWindow::settingsFilePath() const {
+    return FromUtf8(platform::JoinPath(ToUtf8(m_myfolder), settings::kSettingsFileName));
+}
+
+void MainWindow::ReadSettingsFile() {
+    const settings::SettingsRead read =
+        settings::ReadSettings(ToUtf8(settingsFilePath()), ToUtf8(m_myfolder));
+    for (const auto& error : read.errors) m_dialogs.error(this, FromUtf8(error));
+    ApplySettings(read.settings);
+}
+
+void MainWindow::ApplySettings(const settings::Settings& s) {
+    move(s.left, s.top);  // the centring at the first showing decides in the end
+    resize(s.width, s.height);
+    setWindowState(s.mainFormState != 0 ? windowState() | Qt::WindowMaximized
+                                        : windowState() & ~Qt::WindowMaximized);
+    for (int i = 0; i < static_cast<int>(s.splitters.size()); ++i)
+        splitter(i + 1)->setPaneSize(s.splitters[static_cast<size_t>(i)]);
+
+    SchedulePage* schedule = m_schedulePage;
+    if (s.timerSet == 0) schedule->intervalButton()->setChecked(true);
+    if (s.timerSet == 1) schedule->dailyButton()->setChecked(true);
+    if (s.timerSet == 2) schedule->weeklyButton()->setChecked(true);
+    schedule->intervalMinutes()->setValue(s.ti1);
+    schedule->dailyHour()->setValue(s.ti2);
+    schedule->weeklyHour()->setValue(s.ti3b);
+    schedule->weekday()->setCurrentIndex(s.ti3a);
+
+    const QString folder = FromUtf8(s.definitionFolder);
+    m_taskPage->taskFilesTree()->setPath(
+        platform::DirectoryExists(s.definitionFolder) ? folder : m_myfolder);
+
+    SettingsPage* mail = m_settingsPage;
+    mail->notificationsBox()->setChecked(s.mailNotification == 1);
+    mail->addressEdit()->setText(FromUtf8(s.mailAddress));
+    mail->accountEdit()->setText(FromUtf8(s.smtpAccount));
+    mail->serverEdit()->setText(FromUtf8(s.smtpServer));
+    mail->passwordEdit()->setText(FromUtf8(s.password));
+    mail->portEdit()->setText(FromUtf8(s.port));
+    mail->authenticationBox()->setChecked(s.smtpAuthentication == 1);
+
+    m_registryMark = s.win;
+}
+
+settings::Settings MainWindow::CollectSettings() const {
+    settings::Settings s;
+    // The size to come back to, also when the window ends maximized or minimized.
+    QRect geometry = normalGeometry();
+    if (geometry.isEmpty()) geometry = this->geometry();
+    s.top = geometry.top();
+    s.left = geometry.left();
+    s.height = geometry.height();
+    s.width = geometry.width();
+    s.mainFormState = isMaximized() || isMinimized() ? 1 : 0;
+    for (int i = 0; i < static_cast<int>(s.splitters.size()); ++i)
+        s.splitters[static_cast<size_t>(i)] = splitter(i + 1)->paneSize();
+
+    const SchedulePage* schedule = m_schedulePage;
+    s.timerSet = schedule->dailyButton()->isChecked()    ? 1
+                 : schedule->weeklyButton()->isChecked() ? 2
+                                                         : 0;
+    s.ti1 = schedule->intervalMinutes()->value();
+    s.ti2 = schedule->dailyHour()->value();
+    s.ti3b = schedule->weeklyHour()->value();
+    s.ti3a = schedule->weekday()->currentIndex();
+
+    s.definitionFolder = ToUtf8(m_taskPage->taskFilesTree()->path());
+
+    const SettingsPage* mail = m_settingsPage;
+    s.mailNotification = mail->notificationsBox()->isChecked() ? 1 : 0;
+    s.mailAddress = ToUtf8(mail->addressEdit()->text());
+    s.smtpAccount = ToUtf8(mail->accountEdit()->text());
+    s.smtpServer = ToUtf8(mail->serverEdit()->text());
+    s.password = ToUtf8(mail->passwordEdit()->text());
+    s.port = ToUtf8(mail->portEdit()->text());
+    s.smtpAuthentication = mail->authenticationBox()->isChecked() ? 1 : 0;
+
+    s.win = m_registryMark;
+    s.registrationDone = m_registrationDone;
+    return s;
+}
+
+}  // namespace corvane::gui

@@ -1,0 +1,142 @@
+#include "gui/convert.h"
+#include "gui/dialogs.h"
+#include "gui/mainwindow.h"
+#include "gui/backuppage.h"
+#include "gui/schedulepage.h"
+#include "gui/taskpage.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "platform/error.h"
+#include "tasks/definitionfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+
+namespace corvane::gui {
+
+int MainWindow::TaskKind() const { return m_taskPage->kindGroup()->itemIndex(); }
+
+tasks::Task MainWindow::currentTask() const {
+    return {ToUtf8(m_taskPage->titleEdit()->text()), TaskKind(), sequence};
+}
+
+bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
+    const tasks::DefinitionRead read = tasks::ReadDefinitionFile(ToUtf8(path));
+    sequence.clear();
+    m_taskPage->titleEdit()->setText(FromUtf8(read.task.title));
+    if (read.kindRead) m_taskPage->kindGroup()->setItemIndex(read.task.kind);
+    sequence = read.task.sequence;
+    RadioGroup1Click();
+    ShowTaskList();
+    if (read.ok()) {
+        m_statusBar->setPanelText(0, path);
+        return true;
+    }
+    // What was read is kept as a new task: proposing the damaged file's path for saving it
+    // would overwrite the part that could not be read.
+    m_statusBar->setPanelText(0, {});
+    m_taskPage->scheduleButton()->hide();
+    modified = true;
+    const QString text = FromUtf8(*read.error);
+    if (error)
+        *error = text;
+    else
+        m_dialogs.error(this, text);
+    return false;
+}
+
+bool MainWindow::SaveDefinitionFile(const QString& path, QString* error) {
+    try {
+        tasks::WriteDefinitionFile(ToUtf8(path), currentTask());
+        return true;
+    } catch (const platform::FileError& e) {
+        if (error) *error = FromUtf8(e.what());
+        return false;
+    }
+}
+
+void MainWindow::ShowTaskList() {
+    QListWidget* list = m_taskPage->taskList();
+    list->clear();
+    const int kind = TaskKind();
+    for (const auto& entry : sequence) list->addItem(FromUtf8(tasks::ListLine(kind, entry)));
+    m_taskPage->kindGroup()->setEnabled(sequence.empty());
+    if (sequence.empty()) {
+        setPageVisible(m_backupPage, false);
+        setPageVisible(m_restorePage, false);
+        setPageVisible(m_transferPage, false);
+        return;
+    }
+    const bool backup = tasks::IsBackup(kind);
+    m_taskPage->backupOptions()->setEnabled(backup);
+    m_taskPage->transferOptions()->setEnabled(!backup);
+    setPageVisible(m_backupPage, backup);
+    setPageVisible(m_restorePage, backup);
+    setPageVisible(m_transferPage, !backup);
+}
+
+void MainWindow::RadioGroup1Click() {
+    const bool backup = tasks::IsBackup(TaskKind());
+    m_taskPage->backupOptions()->setEnabled(backup);
+    m_taskPage->transferOptions()->setEnabled(!backup);
+    setPageVisible(m_backupPage, backup);
+    setPageVisible(m_restorePage, backup);
+    setPageVisible(m_transferPage, !backup);
+    modified = true;
+    m_taskPage->kindGroup()->setEnabled(sequence.empty());
+    if (sequence.empty()) {
+        setPageVisible(m_backupPage, false);
+        setPageVisible(m_restorePage, false);
+        setPageVisible(m_transferPage, false);
+    }
+}
+
+bool MainWindow::SaveTaskButtonClick() {
+    const QString current = m_statusBar->panelText(0);
+    if (current.isEmpty()) m_saveFolder = m_taskPage->taskFilesTree()->path();
+    SaveFileRequest request;
+    request.title = QStringLiteral("Save Data Mirror Definition");
+    request.folder = m_saveFolder;
+    request.fileName = current;
+    request.filter = QStringLiteral("Corvane Definition|*.cvd");
+    request.defaultSuffix = QStringLiteral("cvd");
+    QString path = m_dialogs.saveFileName(this, request);
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".cvd");
+
+    // A file that could not be written is reported, and the task stays unsaved.
+    QString error;
+    if (!SaveDefinitionFile(path, &error)) {
+        m_dialogs.error(this, error);
+        return false;
+    }
+    m_statusBar->setPanelText(0, path);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+    m_taskPage->taskFilesTree()->setPath(folder);
+    m_taskPage->taskFilesList()->setFolder(folder);
+    modified = false;
+    m_taskPage->scheduleButton()->show();
+    return true;
+}
+
+void MainWindow::NewTaskButtonClick() {
+    if (!sequence.empty() && modified) SaveTaskButtonClick();
+    sequence.clear();
+    m_taskPage->titleEdit()->clear();
+    // Before the groups change: their handlers must find no selected line.
+    m_taskPage->taskList()->clear();
+    m_taskPage->kindGroup()->setItemIndex(0);
+    m_taskPage->backupOptions()->setItemIndex(0);
+    m_taskPage->transferOptions()->setItemIndex(0);
+    RadioGroup1Click();
+    modified = false;
+    m_taskPage->scheduleButton()->hide();
+    if (m_schedulePage->scheduleList()->count() == 0) setPageVisible(m_schedulePage, false);
+    m_statusBar->setPanelText(0, {});
+    m_saveFolder = m_taskPage->taskFilesTree()->path();
+}
+
+}  // namespace corvane::gui

@@ -1,0 +1,148 @@
+#pragma once
+
+// Small widgets that stand for the controls of the window: radio groups, splitters that keep a
+// pane's size, up-down number fields, folder trees, the definition file list, the status bar.
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <array>
+#include <optional>
+
+class QBoxLayout;
+class QButtonGroup;
+class QFileSystemModel;
+class QLineEdit;
+class QRadioButton;
+
+namespace corvane::gui {
+
+// A group of radio buttons with an item index: -1 when none is checked. clicked() is emitted
+// whenever the index changes, by the user or by setItemIndex, as the kind and option groups
+// react to both.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    RadioGroup(const QString& name, const QString& caption, const QStringList& items,
+               QWidget* parent = nullptr);
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QRadioButton* item(int index) const;
+    int count() const;
+
+signals:
+    void clicked();
+
+private:
+    QButtonGroup* m_buttons;
+    int m_index = -1;
+};
+
+// A splitter of two panes of which one has a stored size (width or height, by orientation).
+// That pane keeps its size when the window grows. A size set before the splitter was first laid
+// out on screen is kept as it is until then, and paneSize() returns it unchanged.
+class PaneSplitter : public QSplitter {
+    Q_OBJECT
+public:
+    PaneSplitter(const QString& name, Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // Adds the two panes; `stored` is the one whose size is kept (0 or 1).
+    void setPanes(QWidget* first, QWidget* second, int stored = 0);
+    void setPaneSize(int size);
+    int paneSize() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyPending();
+
+    int m_stored = 0;
+    std::optional<int> m_pending;
+};
+
+// A number field changed with its arrows only (an edit with an up-down control).
+class UpDown : public QSpinBox {
+    Q_OBJECT
+public:
+    UpDown(const QString& name, int minimum, int maximum, QWidget* parent = nullptr);
+};
+
+// A tree of the file system's folders, hidden ones included, that does not watch for changes.
+class FolderTree : public QTreeView {
+    Q_OBJECT
+public:
+    explicit FolderTree(const QString& name, QWidget* parent = nullptr);
+
+    // The folder shown (selected); empty when none.
+    QString path() const { return m_path; }
+    // Selects the folder, expanding the tree down to it.
+    void setPath(const QString& path);
+
+signals:
+    void pathChanged(const QString& path);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    QFileSystemModel* m_model;
+    QString m_path;
+    bool m_setting = false;
+};
+
+// The definition files (*.cvd) of one folder.
+class DefinitionFileList : public QListView {
+    Q_OBJECT
+public:
+    explicit DefinitionFileList(const QString& name, QWidget* parent = nullptr);
+
+    QString folder() const { return m_folder; }
+    void setFolder(const QString& folder);
+    // Reads the folder again (the list does not watch for changes).
+    void refresh();
+
+private:
+    QFileSystemModel* m_model = nullptr;
+    QString m_folder;
+};
+
+// The window's status bar with its six panels, 400, 250, 250, 250, 100 and 150 pixels wide.
+class StatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    static constexpr int kPanels = 6;
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    QString panelText(int panel) const;
+    void setPanelText(int panel, const QString& text);
+    QLabel* panel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+
+private:
+    std::array<QLabel*, kPanels> m_panels{};
+};
+
+// A row of tool buttons; buttons are added with AddToolButton.
+QWidget* MakeToolBar(const QString& name, QWidget* parent);
+QToolButton* AddToolButton(QWidget* toolBar, const QString& name, const QString& caption,
+                           const QString& hint = {});
+
+// A list box whose lines are drawn in `color` on white.
+QListWidget* MakeListBox(const QString& name, const QColor& color, QWidget* parent);
+
+// A group box holding one widget that fills it.
+QGroupBox* MakeGroup(const QString& name, const QString& caption, QWidget* content,
+                     QWidget* parent = nullptr);
+
+// A text field with its caption above it, both added to `layout`; the field bears the name.
+QLineEdit* AddLabeledEdit(QBoxLayout* layout, const QString& name, const QString& caption);
+
+}  // namespace corvane::gui
