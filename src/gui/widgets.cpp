@@ -81,6 +81,12 @@ void PaneSplitter::resizeEvent(QResizeEvent* event) {
     ApplyPending();
 }
 
+void PaneSplitter::showEvent(QShowEvent* event) {
+    // A page laid out while hidden gets no resize event when it is shown.
+    QSplitter::showEvent(event);
+    ApplyPending();
+}
+
 void PaneSplitter::ApplyPending() {
     // Before the splitter has its real size on screen, its sizes are guesses; applying the
     // stored size then would squeeze it.
@@ -111,24 +117,69 @@ FolderTree::FolderTree(const QString& name, QWidget* parent)
     setModel(m_model);
     for (int column = 1; column < m_model->columnCount(); ++column) hideColumn(column);
     setHeaderHidden(true);
+    // The model reads folders on a thread of its own and sorts them later: a folder selected
+    // before its parents were read is revealed again as they come in and move, until the user
+    // takes over.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (m_revealing) Reveal();
+    });
+    auto keepInSight = [this] {
+        if (m_revealing && currentIndex().isValid()) scrollTo(currentIndex(), PositionAtCenter);
+    };
+    connect(m_model, &QFileSystemModel::rowsInserted, this, keepInSight, Qt::QueuedConnection);
+    connect(m_model, &QFileSystemModel::layoutChanged, this, keepInSight, Qt::QueuedConnection);
+}
+
+void FolderTree::Reveal() {
+    // The model knows a folder only once its parent was read: expanding the known ancestors
+    // makes it read the next one.
+    const QString path = QDir::fromNativeSeparators(m_path);
+    for (qsizetype at = path.indexOf(QLatin1Char('/')); at >= 0;
+         at = path.indexOf(QLatin1Char('/'), at + 1)) {
+        const QModelIndex ancestor = m_model->index(at == 0 ? QStringLiteral("/") : path.left(at));
+        if (!ancestor.isValid()) return;
+        expand(ancestor);
+    }
+    const QModelIndex index = m_model->index(m_path);
+    if (!index.isValid()) return;
+    m_setting = true;
+    setCurrentIndex(index);
+    scrollTo(index, PositionAtCenter);
+    m_setting = false;
+}
+
+void FolderTree::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    // A view not yet on screen had no height to scroll in.
+    if (m_revealing && currentIndex().isValid()) scrollTo(currentIndex(), PositionAtCenter);
+}
+
+void FolderTree::mousePressEvent(QMouseEvent* event) {
+    m_revealing = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTree::keyPressEvent(QKeyEvent* event) {
+    m_revealing = false;
+    QTreeView::keyPressEvent(event);
+}
+
+void FolderTree::wheelEvent(QWheelEvent* event) {
+    m_revealing = false;
+    QTreeView::wheelEvent(event);
 }
 
 void FolderTree::setPath(const QString& path) {
     m_path = path;
-    const QModelIndex index = m_model->index(path);
-    if (!index.isValid()) return;
-    m_setting = true;
-    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
-        expand(parent);
-    setCurrentIndex(index);
-    scrollTo(index);
-    m_setting = false;
+    m_revealing = true;
+    Reveal();
     emit pathChanged(m_path);
 }
 
 void FolderTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeView::currentChanged(current, previous);
     if (m_setting || !current.isValid()) return;
+    m_revealing = false;
     m_path = QDir::toNativeSeparators(m_model->filePath(current));
     emit pathChanged(m_path);
 }
@@ -155,14 +206,31 @@ void DefinitionFileList::refresh() {
     m_model = model;
 }
 
+namespace {
+
+// A panel of the status bar: as wide as designed when there is room, narrower in a narrow
+// window instead of widening it.
+class StatusPanel : public QLabel {
+public:
+    StatusPanel(int width, QWidget* parent) : QLabel(parent), m_width(width) {
+        setMaximumWidth(width);
+        setFrameShape(QFrame::StyledPanel);
+    }
+    QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int m_width;
+};
+
+}  // namespace
+
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
     static constexpr int kWidths[kPanels] = {400, 250, 250, 250, 100, 150};
     for (int i = 0; i < kPanels; ++i) {
-        auto* label = new QLabel(this);
+        auto* label = new StatusPanel(kWidths[i], this);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        label->setFixedWidth(kWidths[i]);
-        label->setFrameShape(QFrame::StyledPanel);
         addWidget(label);
         m_panels[static_cast<size_t>(i)] = label;
     }

@@ -61,6 +61,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void ApplyPending();
@@ -92,11 +93,18 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    void Reveal();
+
     QFileSystemModel* m_model;
     QString m_path;
     bool m_setting = false;
+    bool m_revealing = false;
 };
 
 // The definition files (*.cvd) of one folder.
@@ -115,7 +123,8 @@ private:
     QString m_folder;
 };
 
-// The window's status bar with its six panels, 400, 250, 250, 250, 100 and 150 pixels wide.
+// The window's status bar with its six panels, 400, 250, 250, 250, 100 and 150 pixels wide
+// (less in a window too narrow for them all).
 class StatusBar : public QStatusBar {
     Q_OBJECT
 public:

@@ -43,6 +43,7 @@ private slots:
     void settingsComeBackAfterARestart();
     void aMalformedSettingGivesOneErrorAndTheDefault();
     void aZeroWidthOfTaskFilesComesBackAs200();
+    void storedPaneSizesTakeEffectOnScreen();
     void closingWithAModifiedTaskOffersSaveAs();
     void closingIsRefusedWhileTheSchedulerRuns();
     void exitSkipsTheCloseHandlingButWritesTheSettings();
@@ -102,7 +103,7 @@ void MainWindowTest::firstStartWithoutSettings() {
 
     const int widths[] = {400, 250, 250, 250, 100, 150};
     for (int i = 0; i < StatusBar::kPanels; ++i) {
-        QCOMPARE(window->statusBar1()->panel(i)->width(), widths[i]);
+        QCOMPARE(window->statusBar1()->panel(i)->sizeHint().width(), widths[i]);
         QVERIFY(window->statusBar1()->panelText(i).isEmpty());
     }
     const settings::Settings defaults;
@@ -296,6 +297,30 @@ void MainWindowTest::aZeroWidthOfTaskFilesComesBackAs200() {
     auto window = StartMainWindow(dialogs);
     QCOMPARE(window->splitter(2)->paneSize(), 200);
     QCOMPARE(window->splitter(4)->paneSize(), 0);
+}
+
+void MainWindowTest::storedPaneSizesTakeEffectOnScreen() {
+    TestHome home;
+    WriteBytes(home.settingsFile(),
+               "[Position]\r\nSplitter2=250\r\nSplitter5=350\r\nSplitter10=300\r\n");
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    window->showFirstTime();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->splitter(2)->sizes().at(0), 250);
+    // Pages laid out while hidden take their sizes when they are first shown.
+    for (QWidget* page : {static_cast<QWidget*>(window->backupPage()),
+                          static_cast<QWidget*>(window->schedulePage())}) {
+        window->setPageVisible(page, true);
+        window->pageControl()->setCurrentWidget(page);
+    }
+    QCOMPARE(window->splitter(5)->sizes().at(0), 350);
+    QCOMPARE(window->splitter(10)->sizes().at(0), 300);
+    // What the user drags is what the shutdown keeps.
+    window->splitter(10)->setSizes({280, 100});
+    QCOMPARE(window->splitter(10)->paneSize(), 280);
+    QCOMPARE(window->splitter(7)->paneSize(), 200);
+    QCOMPARE(window->splitter(12)->paneSize(), 400);  // never shown: the stored size stands
 }
 
 void MainWindowTest::closingWithAModifiedTaskOffersSaveAs() {
