@@ -16,6 +16,9 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -50,6 +53,20 @@ void MainWindow::BuildPages() {
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_trayIcon = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
+    m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            TrayIcon1Click();
+    });
+    m_currentPage = m_taskPage;
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] {
+        if (m_currentPage == m_backupPage) TabSheet2Exit();
+        m_currentPage = m_pages->currentWidget();
+    });
 
     m_splitters = {m_taskPage->treeHeightSplitter(),
                    m_taskPage->taskFilesWidthSplitter(),
@@ -166,6 +183,27 @@ void MainWindow::ToolButton7Click() {
     // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
     QCoreApplication::exit(0);
 }
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) ApplicationEvents1Minimize();
+}
+
+void MainWindow::ApplicationEvents1Minimize() {
+    // Without a notification area a hidden window could not be brought back.
+    if (!m_timer1->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    hide();
+    m_trayIcon->show();
+}
+
+void MainWindow::TrayIcon1Click() {
+    m_trayIcon->hide();
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::TabSheet2Exit() { m_backupPage->startButton()->hide(); }
 
 void MainWindow::FormDestroy() {
     if (m_destroyed) return;

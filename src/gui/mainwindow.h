@@ -7,7 +7,9 @@
 
 #include <array>
 
+class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 
 namespace corvane::gui {
 
@@ -53,6 +55,11 @@ public:
     SchedulePage* schedulePage() const { return m_schedulePage; }
     SettingsPage* settingsPage() const { return m_settingsPage; }
     StatusBar* statusBar1() const { return m_statusBar; }
+    // The scheduler's timer (Timer1): created stopped; the scheduler connects and starts it.
+    // While it runs, minimizing sends the window to the notification area.
+    QTimer* timer1() const { return m_timer1; }
+    // The notification-area icon (TrayIcon1), hidden at start.
+    QSystemTrayIcon* trayIcon1() const { return m_trayIcon; }
 
     // Shows or hides a page's tab.
     void setPageVisible(QWidget* page, bool visible);
@@ -103,10 +110,18 @@ public slots:
     void NewTaskButtonClick();
     // "Exit": ends the program at once; FormClose does not run, FormDestroy does.
     void ToolButton7Click();
+    // The window was minimized: with the scheduler's timer running it leaves the screen and
+    // the taskbar for the notification area (where the platform has one).
+    void ApplicationEvents1Minimize();
+    // A click on the notification-area icon brings the window back maximized.
+    void TrayIcon1Click();
+    // Leaving the "Data Backup" page hides "Start Backup".
+    void TabSheet2Exit();
 
 protected:
     // FormClose.
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildPages();
@@ -122,6 +137,9 @@ private:
     SchedulePage* m_schedulePage = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     StatusBar* m_statusBar = nullptr;
+    QTimer* m_timer1 = nullptr;
+    QSystemTrayIcon* m_trayIcon = nullptr;
+    QWidget* m_currentPage = nullptr;
     std::array<PaneSplitter*, 13> m_splitters{};
     QString m_saveFolder;  // the folder the "Save as..." dialog opens in
     std::string m_registryMark = "0";

@@ -21,9 +21,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -48,6 +50,8 @@ private slots:
     void closingIsRefusedWhileTheSchedulerRuns();
     void exitSkipsTheCloseHandlingButWritesTheSettings();
     void aTerminationRequestEndsLikeExit();
+    void leavingDataBackupHidesStartBackup();
+    void minimizingAndTheNotificationArea();
 };
 
 void MainWindowTest::firstStartWithoutSettings() {
@@ -379,6 +383,44 @@ void MainWindowTest::aTerminationRequestEndsLikeExit() {
     QTRY_VERIFY_WITH_TIMEOUT(window->exitRequested(), 20000);
     window.reset();
     QVERIFY(ReadBytes(home.settingsFile()).contains("TI2=9\r\n"));
+}
+
+void MainWindowTest::leavingDataBackupHidesStartBackup() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    window->setPageVisible(window->backupPage(), true);
+    window->pageControl()->setCurrentWidget(window->backupPage());
+    window->backupPage()->startButton()->show();
+    window->pageControl()->setCurrentWidget(window->settingsPage());
+    QVERIFY(window->backupPage()->startButton()->isHidden());
+}
+
+void MainWindowTest::minimizingAndTheNotificationArea() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    window->showFirstTime();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(!window->timer1()->isActive());
+    QVERIFY(!window->trayIcon1()->isVisible());
+    window->setWindowState(Qt::WindowMinimized);
+    QVERIFY(window->isMinimized());
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->trayIcon1()->isVisible());
+
+    // With the scheduler running, and no notification area (as here), the window must stay
+    // reachable: it is not hidden.
+    window->setWindowState(Qt::WindowNoState);
+    window->timer1()->start(3600 * 1000);
+    window->setWindowState(Qt::WindowMinimized);
+    QCOMPARE(window->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
+    window->timer1()->stop();
+
+    window->TrayIcon1Click();
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isMaximized());
+    QVERIFY(!window->trayIcon1()->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)
