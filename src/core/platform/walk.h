@@ -52,7 +52,8 @@ struct FolderId {
 // (POSIX: openat on the parent's descriptor), so a deep walk does not resolve long paths again.
 class FolderReader {
 public:
-    // Opens a folder by its full path, links followed.
+    // Opens a folder by its full path, links followed. A root given without its trailing
+    // separator, as the walks give it ("" on POSIX, "D:" on Windows), opens the root folder.
     explicit FolderReader(const std::string& path);
     // Opens the sub-folder `name` of an open folder. `path` is its full path, for platforms
     // that open by path.
@@ -69,6 +70,9 @@ public:
     // Reads the next entry into `entry` (its storage is reused). False at the end, and when
     // reading fails.
     bool Next(DirEntry& entry);
+    // True once Next() has returned false because the folder's end was reached, not because
+    // reading failed: only then are all its entries known.
+    bool complete() const;
 
 private:
     struct Impl;

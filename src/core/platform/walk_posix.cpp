@@ -54,6 +54,7 @@ struct FolderReader::Impl {
     int fd = -1;
     DIR* dir = nullptr;
     FolderId id;
+    bool complete = false;
 
     void Attach(int descriptor) {
         fd = descriptor;
@@ -94,12 +95,17 @@ bool FolderReader::ok() const { return m_impl->dir != nullptr; }
 
 FolderId FolderReader::id() const { return m_impl->id; }
 
+bool FolderReader::complete() const { return m_impl->complete; }
+
 bool FolderReader::Next(DirEntry& entry) {
     if (!m_impl->dir) return false;
     for (;;) {
         errno = 0;
         const dirent* d = readdir(m_impl->dir);
-        if (!d) return false;
+        if (!d) {
+            m_impl->complete = errno == 0;
+            return false;
+        }
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         entry.name.assign(name);

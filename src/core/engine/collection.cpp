@@ -1,0 +1,240 @@
+// The collection phase: backup, restore and transfer.
+#include "engine/scanner.h"
+#include "engine/sync_engine.h"
+
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/walk.h"
+
+#include <string>
+
+namespace corvane::engine {
+namespace {
+
+std::string EntryLine(const tasks::Task& task, size_t i) {
+    return std::to_string(i + 1) + "/" + std::to_string(task.sequence.size()) + " " +
+           tasks::ListLine(task.kind, task.sequence[i]);
+}
+
+std::string TargetLine(std::string_view heading, std::int64_t folders, std::int64_t files) {
+    return std::string(heading) + std::to_string(folders) + " directories, " +
+           std::to_string(files) + " files";
+}
+
+constexpr std::string_view kNoAccess =
+    "Warning: No access to file system! This task is not executed!";
+
+// A target folder that does not exist yet is created before anything is copied into it; its
+// sub-folders already stand on SourceNewDirList, the folder itself would not.
+void CreateMissingTargetRoot(JobState& state) {
+    if (!platform::DirectoryExists(state.Dir_B))
+        state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
+}
+
+std::vector<std::string> FromPaths(const PairList& list) {
+    std::vector<std::string> items;
+    items.reserve(list.Count());
+    for (size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.From(i));
+    return items;
+}
+
+std::vector<std::string> ToPaths(const PairList& list) {
+    std::vector<std::string> items;
+    items.reserve(list.Count());
+    for (size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.To(i));
+    return items;
+}
+
+std::string MbText(std::int64_t megabytes) { return std::to_string(megabytes) + " MB)"; }
+
+}  // namespace
+
+JobEnd SyncEngine::CollectBackup(const tasks::Task& task) {
+    return CollectBackupOrRestore(task, Page::Backup);
+}
+
+JobEnd SyncEngine::CollectRestore(const tasks::Task& task) {
+    return CollectBackupOrRestore(task, Page::Restore);
+}
+
+JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
+    const bool restore = page == Page::Restore;
+    JobState& s = m_state;
+    const size_t n = task.sequence.size();
+    if (n == 0) {
+        m_observer.JobEnded(page, JobEnd::NotStarted);
+        return JobEnd::NotStarted;
+    }
+    m_observer.FailureCleared(page);
+    s.filenewer = false;
+    s.fullstop.store(false);
+
+    m_observer.ProtocolCleared(page);
+    for (Box box : {Box::Copy, Box::Replace, Box::Delete}) m_observer.ListFilled(page, box, {});
+    ClearPanels();
+    m_observer.Caption(page, Box::Delete, "Delete");
+    m_observer.Caption(page, Box::Copy, "Copy");
+    m_observer.Caption(page, Box::Replace, "Replace");
+
+    s.ClearCollectionLists();
+    s.ZeroCounters();
+    SetBar(page, 0, static_cast<std::int64_t>(n));
+
+    std::int64_t lastFolders = 0;
+    std::int64_t lastFiles = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const tasks::definition& entry = task.sequence[i];
+        s.Dir_A = restore ? entry.target : entry.source;
+        s.Dir_B = restore ? entry.source : entry.target;
+        const bool readable = ReadFolderReachable(s.Dir_A);
+        const bool writable = FolderReachable(s.Dir_B);
+        if (!readable || !writable) {
+            Write(page, EntryLine(task, i));
+            Write(page, kNoAccess);
+            continue;
+        }
+        if (s.fullstop.load()) {
+            EndJob();
+            m_observer.JobEnded(page, JobEnd::Stopped);
+            return JobEnd::Stopped;
+        }
+        Write(page, EntryLine(task, i));
+        // Lines from here on are this entry's own (slots only grow during a collection).
+        const size_t ownFolderLines = s.TargetDeleteDirList.SlotCount();
+        const size_t ownFileLines = s.TargetDeleteFileList.SlotCount();
+        ScanTarget(s, s.Dir_B);
+        Write(page, TargetLine(restore ? "Restore target: " : "Backup target: ",
+                               s.TargetDirectories - lastFolders, s.TargetFiles - lastFiles));
+        lastFolders = s.TargetDirectories;
+        lastFiles = s.TargetFiles;
+        CreateMissingTargetRoot(s);
+        CompareSource(s, s.Dir_A, s.Dir_B);
+        // "Keep deleted files": the lines that this entry's own target walk left are dropped,
+        // so nothing is deleted for it. (Cutting the list back to its old length instead would
+        // drop the wrong lines when an earlier entry has the same target: a file found again
+        // removes the earlier entry's line, and a line of this entry would then survive.)
+        // Every option other than 0 keeps, as the task list shows "Keep deleted files" for it.
+        if (entry.option != 0) {
+            while (s.TargetDeleteDirList.SlotCount() > ownFolderLines)
+                s.TargetDeleteDirList.RemoveLast();
+            while (s.TargetDeleteFileList.SlotCount() > ownFileLines)
+                s.TargetDeleteFileList.RemoveLast();
+        }
+        if (s.fullstop.load()) {
+            EndJob();
+            m_observer.JobEnded(page, JobEnd::Stopped);
+            return JobEnd::Stopped;
+        }
+        SetBarPosition(page, static_cast<std::int64_t>(i + 1));
+    }
+
+    s.SourceSize = Megabytes(s.HelpSourceSize);
+    m_observer.StatusPanel(1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
+    s.TargetSize = Megabytes(s.HelpTargetSize);
+    m_observer.StatusPanel(2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
+    s.CopySourceSize = Megabytes(s.HelpCopySourceSize + s.HelpReplaceTargetSize);
+    m_observer.StatusPanel(
+        3, std::string(restore ? "Restore " : "Backup ") +
+               std::to_string(s.SourceNewFileList.Count() + s.TargetReplaceFileList.Count()) +
+               " files (" + MbText(s.CopySourceSize));
+    SetBar(page, 0, s.CopySourceSize);
+    s.TargetDeleteFileList.Compact();
+    s.TargetDeleteDirList.Compact();
+    if (!s.TargetDeleteFileList.Empty()) {
+        platform::FileStamp stamp;
+        for (size_t i = 0; i < s.TargetDeleteFileList.Count(); ++i)
+            if (platform::LookupFile(std::string(s.TargetDeleteFileList.Line(i)), stamp))
+                s.HelpDeleteTargetSize += static_cast<double>(stamp.size);
+        s.filenewer = true;
+    }
+    s.DeleteTargetSize = Megabytes(s.HelpDeleteTargetSize);
+    m_observer.Caption(page, Box::Delete,
+                       (restore ? "Files to be deleted (" : "Delete (") + MbText(s.DeleteTargetSize));
+    m_observer.Caption(page, Box::Copy, "Copy (" + MbText(Megabytes(s.HelpCopySourceSize)));
+    m_observer.Caption(page, Box::Replace, "Replace (" + MbText(Megabytes(s.HelpReplaceTargetSize)));
+
+    if (s.SourceNewFileList.Empty() && s.TargetReplaceFileList.Empty() &&
+        s.TargetDeleteFileList.Empty()) {
+        StopBackupClick();
+        m_observer.JobEnded(page, JobEnd::NothingToDo);
+        return JobEnd::NothingToDo;
+    }
+    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
+    m_observer.ListFilled(page, Box::Replace, ToPaths(s.TargetReplaceFileList));
+    m_observer.ListFilled(page, Box::Delete, s.TargetDeleteFileList.Lines());
+    m_observer.JobEnded(page, JobEnd::WorkFound);
+    return JobEnd::WorkFound;
+}
+
+JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
+    constexpr Page page = Page::Transfer;
+    JobState& s = m_state;
+    s.fullstop.store(false);
+    m_observer.ProtocolCleared(page);
+    m_observer.ListFilled(page, Box::Move, {});
+    m_observer.ListFilled(page, Box::Copy, {});
+    ClearPanels();
+    s.ClearCollectionLists();
+    s.ZeroCounters();
+
+    const size_t n = task.sequence.size();
+    SetBar(page, 0, static_cast<std::int64_t>(n));
+    std::int64_t lastFolders = 0;
+    std::int64_t lastFiles = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const tasks::definition& entry = task.sequence[i];
+        s.Dir_A = entry.source;
+        s.Dir_B = entry.target;
+        const bool readable = ReadFolderReachable(s.Dir_A);
+        const bool writable = FolderReachable(s.Dir_B);
+        if (!readable || !writable) {
+            Write(page, EntryLine(task, i));
+            Write(page, kNoAccess);
+            continue;
+        }
+        ScanTarget(s, s.Dir_B);
+        if (s.fullstop.load()) {
+            EndJob();
+            m_observer.JobEnded(page, JobEnd::Stopped);
+            return JobEnd::Stopped;
+        }
+        Write(page, EntryLine(task, i));
+        Write(page, TargetLine("Transfer target: ", s.TargetDirectories - lastFolders,
+                               s.TargetFiles - lastFiles));
+        lastFolders = s.TargetDirectories;
+        lastFiles = s.TargetFiles;
+        CreateMissingTargetRoot(s);
+        ScanTransferSource(s, s.Dir_A, s.Dir_B, entry.option);
+        if (s.fullstop.load()) {
+            EndJob();
+            m_observer.JobEnded(page, JobEnd::Stopped);
+            return JobEnd::Stopped;
+        }
+        SetBarPosition(page, static_cast<std::int64_t>(i + 1));
+    }
+
+    s.SourceSize = Megabytes(s.HelpSourceSize);
+    m_observer.StatusPanel(1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
+    s.TargetSize = Megabytes(s.HelpTargetSize);
+    m_observer.StatusPanel(2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
+    s.CopySourceSize = Megabytes(s.HelpCopySourceSize);
+    m_observer.StatusPanel(
+        3, "Transfer " +
+               std::to_string(s.SourceNewFileList.Count() + s.SourceNewMoveFileList.Count()) +
+               " files (" + MbText(s.CopySourceSize));
+    SetBar(page, 0, s.CopySourceSize);
+    s.TargetDeleteFileList.Clear();
+    s.TargetDeleteDirList.Clear();
+
+    if (s.SourceNewFileList.Empty() && s.SourceNewMoveFileList.Empty()) {
+        StopBackupClick();
+        m_observer.JobEnded(page, JobEnd::NothingToDo);
+        return JobEnd::NothingToDo;
+    }
+    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
+    m_observer.ListFilled(page, Box::Move, FromPaths(s.SourceNewMoveFileList));
+    m_observer.JobEnded(page, JobEnd::WorkFound);
+    return JobEnd::WorkFound;
+}
+
+}  // namespace corvane::engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/work_list.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+namespace corvane::engine {
+
+// The state of a job: the seven work lists, the counters, sums and megabyte figures of a
+// collection, and the flags. In the lists "target" is always the side that is written.
+struct JobState {
+    // Target-side folders with no folder of the same name on the source side (a folder before
+    // the folders inside it), and target-side files with no file of the same name there.
+    PathList TargetDeleteDirList{true};
+    PathList TargetDeleteFileList{true};
+    // Files whose deletion failed, during the execution's delete step.
+    PathList HTDFList;
+    // Pairs of files on both sides that differ.
+    PairList TargetReplaceFileList;
+    // Target-side folders to create, parents first.
+    PathList SourceNewDirList;
+    // Pairs of files to copy, and (a transfer with "Move new data") to move.
+    PairList SourceNewFileList;
+    PairList SourceNewMoveFileList;
+
+    // Met by the walks in all entries.
+    std::int64_t TargetDirectories = 0;
+    std::int64_t TargetFiles = 0;
+    std::int64_t SourceDirectories = 0;
+    std::int64_t SourceFiles = 0;
+    // Byte sums.
+    double HelpTargetSize = 0;
+    double HelpSourceSize = 0;
+    double HelpCopySourceSize = 0;     // files to copy (and to move)
+    double HelpReplaceTargetSize = 0;  // files that replace (their own size)
+    double HelpDeleteTargetSize = 0;   // files to delete, looked up after the last entry
+    // Megabyte figures, set by a collection's summary and kept until the next one sets them.
+    std::int64_t SourceSize = 0;
+    std::int64_t TargetSize = 0;
+    std::int64_t CopySourceSize = 0;  // scale of the execution's progress and time left
+    std::int64_t DeleteTargetSize = 0;
+
+    // Running the job would overwrite newer files or delete files.
+    bool filenewer = false;
+    // A stop was requested. The only field that another thread may touch.
+    std::atomic<bool> fullstop{false};
+    // The walk's source and target folder of the entry in hand.
+    std::string Dir_A;
+    std::string Dir_B;
+
+    // Keys (platform::PathKey) of the target folders that the last ScanTarget enumerated: in
+    // them every file is on TargetDeleteFileList with its stamp, so the comparison walk need not
+    // ask the file system about files that are not there.
+    std::unordered_set<std::string> scannedTargetFolders;
+    // Every pair of folders (source side, target side) that the comparison walks met, the
+    // entries' root folders included: after an execution the target folders that it changed get
+    // the times and permissions of their source folders.
+    PairList folderPairs;
+
+    // Empties the six lists that a collection empties at its start (not HTDFList), and the
+    // walks' working sets.
+    void ClearCollectionLists();
+    // Empties all seven lists (and the walks' working sets).
+    void ClearAllLists();
+    // Zeroes the nine counters and byte sums.
+    void ZeroCounters();
+};
+
+// Megabytes of a byte count: divided by 1048576, to the nearest whole number, a half to the
+// even neighbour.
+std::int64_t Megabytes(double bytes);
+
+}  // namespace corvane::engine

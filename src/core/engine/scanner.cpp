@@ -1,0 +1,214 @@
+#include "engine/scanner.h"
+
+#include "platform/drives.h"
+#include "platform/fileops.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/walk.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace corvane::engine {
+namespace {
+
+using platform::DirEntry;
+using platform::EntryKind;
+using platform::FileStamp;
+using platform::FolderId;
+using platform::FolderReader;
+
+// The folders on the walk's current path, by identity: a folder met again below itself (a
+// link cycle) is listed like any folder but not entered.
+class CycleGuard {
+public:
+    bool Enter(const FolderId& id) {
+        if (std::find(m_path.begin(), m_path.end(), id) != m_path.end()) return false;
+        m_path.push_back(id);
+        return true;
+    }
+    void Leave() { m_path.pop_back(); }
+
+private:
+    std::vector<FolderId> m_path;
+};
+
+// Appends separator + name to a path held in a buffer and takes it off again, so that a walk
+// builds every path in one string.
+class PathScope {
+public:
+    PathScope(std::string& path, std::string_view name) : m_path(path), m_length(path.size()) {
+        m_path += platform::kPathSeparator;
+        m_path += name;
+    }
+    ~PathScope() { m_path.resize(m_length); }
+    PathScope(const PathScope&) = delete;
+    PathScope& operator=(const PathScope&) = delete;
+
+private:
+    std::string& m_path;
+    size_t m_length;
+};
+
+void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, CycleGuard& guard) {
+    DirEntry entry;
+    while (reader.Next(entry)) {
+        if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
+        PathScope child(path, entry.name);
+        if (entry.kind == EntryKind::File) {
+            state.TargetDeleteFileList.Add(path, entry.stamp);
+            ++state.TargetFiles;
+            state.HelpTargetSize += static_cast<double>(entry.stamp.size);
+            continue;
+        }
+        if (state.TargetDeleteDirList.Find(path) == PathList::npos)
+            state.TargetDeleteDirList.Add(path);
+        FolderReader sub(reader, entry.name, path);
+        if (sub.ok() && guard.Enter(sub.id())) {
+            ScanTargetFolder(state, sub, path, guard);
+            guard.Leave();
+        }
+        ++state.TargetDirectories;
+    }
+    if (reader.complete()) state.scannedTargetFolders.insert(platform::PathKey(path));
+}
+
+// What the comparison walk knows of the target-side folder that matches the source folder in
+// hand, so that it asks the file system only when it must.
+enum class TargetFolder {
+    Listed,   // enumerated by ScanTarget: its files are on TargetDeleteFileList
+    Missing,  // nothing can exist in it
+    Unknown,  // ask the file system
+};
+
+TargetFolder TargetFolderState(const JobState& state, const std::string& path, TargetFolder parent) {
+    if (state.scannedTargetFolders.count(platform::PathKey(path))) return TargetFolder::Listed;
+    if (parent == TargetFolder::Missing) return TargetFolder::Missing;
+    return platform::NothingBelow(path.empty() ? std::string(1, platform::kPathSeparator) : path)
+               ? TargetFolder::Missing
+               : TargetFolder::Unknown;
+}
+
+// The counterpart of a source file on the target side: a file of the same path (the target
+// lookup), with its stamp, and its slot on TargetDeleteFileList (npos when it is not there).
+struct Counterpart {
+    bool found = false;
+    FileStamp stamp;
+    size_t slot = PathList::npos;
+};
+
+Counterpart LookUpCounterpart(const JobState& state, const std::string& path, TargetFolder folder) {
+    Counterpart c;
+    c.slot = state.TargetDeleteFileList.Find(path);
+    if (c.slot != PathList::npos) {
+        c.found = true;
+        c.stamp = state.TargetDeleteFileList.Stamp(c.slot);
+    } else if (folder == TargetFolder::Unknown) {
+        c.found = platform::LookupFile(path, c.stamp);
+    }
+    return c;
+}
+
+// The walk of the source side shared by CompareSource and ScanTransferSource; `onFile` decides
+// what becomes of each source file.
+template <typename OnFile>
+void SourceFolder(JobState& state, FolderReader& reader, std::string& source, std::string& target,
+                  TargetFolder targetFolder, CycleGuard& guard, const OnFile& onFile) {
+    DirEntry entry;
+    while (reader.Next(entry)) {
+        if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
+        PathScope sourceChild(source, entry.name);
+        PathScope targetChild(target, entry.name);
+        if (entry.kind == EntryKind::File) {
+            state.HelpSourceSize += static_cast<double>(entry.stamp.size);
+            ++state.SourceFiles;
+            const Counterpart counterpart = LookUpCounterpart(state, target, targetFolder);
+            onFile(source, target, entry.stamp, counterpart);
+            if (counterpart.slot != PathList::npos) state.TargetDeleteFileList.Remove(counterpart.slot);
+            continue;
+        }
+        ++state.SourceDirectories;
+        state.folderPairs.Add(source, target);
+        if (const size_t slot = state.TargetDeleteDirList.Find(target); slot != PathList::npos)
+            state.TargetDeleteDirList.Remove(slot);
+        else
+            state.SourceNewDirList.Add(target);
+        FolderReader sub(reader, entry.name, source);
+        if (sub.ok() && guard.Enter(sub.id())) {
+            SourceFolder(state, sub, source, target, TargetFolderState(state, target, targetFolder),
+                         guard, onFile);
+            guard.Leave();
+        }
+    }
+}
+
+template <typename OnFile>
+void WalkSource(JobState& state, std::string_view source, std::string_view target,
+                const OnFile& onFile) {
+    std::string sourcePath = platform::DropTrailingSeparator(source);
+    std::string targetPath = platform::DropTrailingSeparator(target);
+    FolderReader reader(sourcePath);
+    if (!reader.ok()) return;
+    CycleGuard guard;
+    guard.Enter(reader.id());
+    state.folderPairs.Add(sourcePath, targetPath);
+    const TargetFolder targetFolder = TargetFolderState(state, targetPath, TargetFolder::Unknown);
+    SourceFolder(state, reader, sourcePath, targetPath, targetFolder, guard, onFile);
+}
+
+}  // namespace
+
+bool FolderReachable(std::string_view path) {
+    if (platform::IsNetworkPath(path))
+        return platform::DirectoryExists(path) || platform::ForceDirectories(std::string(path));
+    return platform::DrivePresent(path);
+}
+
+bool ReadFolderReachable(std::string_view path) {
+    if (platform::IsNetworkPath(path)) return platform::DirectoryExists(path);
+    return platform::DrivePresent(path) && platform::DirectoryExists(path);
+}
+
+bool PassedOver(std::string_view name) {
+    return name == "." || name == ".." || name == "RECYCLER" || name == "System Volume Information";
+}
+
+void ScanTarget(JobState& state, std::string_view target) {
+    state.scannedTargetFolders.clear();
+    std::string path = platform::DropTrailingSeparator(target);
+    FolderReader reader(path);
+    if (!reader.ok()) return;
+    CycleGuard guard;
+    guard.Enter(reader.id());
+    ScanTargetFolder(state, reader, path, guard);
+}
+
+void CompareSource(JobState& state, std::string_view source, std::string_view target) {
+    WalkSource(state, source, target,
+               [&state](const std::string& from, const std::string& to, const FileStamp& stamp,
+                        const Counterpart& counterpart) {
+                   if (!counterpart.found) {
+                       state.SourceNewFileList.Add(from, to);
+                       state.HelpCopySourceSize += static_cast<double>(stamp.size);
+                   } else if (counterpart.stamp != stamp) {
+                       if (counterpart.stamp.lastWriteMs > stamp.lastWriteMs) state.filenewer = true;
+                       state.TargetReplaceFileList.Add(from, to);
+                       state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
+                   }
+               });
+}
+
+void ScanTransferSource(JobState& state, std::string_view source, std::string_view target,
+                        std::uint8_t option) {
+    PairList& list = option == 0 ? state.SourceNewFileList : state.SourceNewMoveFileList;
+    WalkSource(state, source, target,
+               [&state, &list](const std::string& from, const std::string& to,
+                               const FileStamp& stamp, const Counterpart& counterpart) {
+                   if (counterpart.found && counterpart.stamp.lastWriteMs >= stamp.lastWriteMs)
+                       return;
+                   list.Add(from, to);
+                   state.HelpCopySourceSize += static_cast<double>(stamp.size);
+               });
+}
+
+}  // namespace corvane::engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/job_state.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace corvane::engine {
+
+// Whether a task folder that a job writes can be used: a network path when it exists or can be
+// created with its parents; any other path by the platform's drive test (platform::DrivePresent).
+bool FolderReachable(std::string_view path);
+
+// Whether a task folder that a job reads (the source of a backup or transfer, the backup folder
+// of a restore) can be used: reachable, and present as a folder. Nothing is created: a renamed
+// or unplugged source must make its entry unreachable, not look like an empty folder whose
+// mirror is to be deleted.
+bool ReadFolderReachable(std::string_view path);
+
+// Names that the walks pass over: ".", "..", "RECYCLER", "System Volume Information" (exact).
+bool PassedOver(std::string_view name);
+
+// Lists the whole target tree as deletion candidates: every file on TargetDeleteFileList (with
+// its stamp), every folder not yet there on TargetDeleteDirList, a folder before the folders
+// inside it. Counts TargetFiles, TargetDirectories and HelpTargetSize.
+void ScanTarget(JobState& state, std::string_view target);
+
+// Backup and restore: compares the source tree with the target tree that ScanTarget has just
+// listed. Folders found on both sides leave TargetDeleteDirList, missing ones go to
+// SourceNewDirList; files missing on the target side go to SourceNewFileList, files that differ
+// in size or time (to the millisecond) to TargetReplaceFileList (filenewer when the target copy
+// is newer); every target file found again leaves TargetDeleteFileList.
+void CompareSource(JobState& state, std::string_view source, std::string_view target);
+
+// Transfer: the same walk, selecting source files that are missing on the target side or whose
+// target copy is older; option 0 copies them (SourceNewFileList), any other value moves them
+// (SourceNewMoveFileList). Sizes are not compared.
+void ScanTransferSource(JobState& state, std::string_view source, std::string_view target,
+                        std::uint8_t option);
+
+}  // namespace corvane::engine

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/job_state.h"
+#include "engine/observer.h"
+#include "engine/speed.h"
+#include "tasks/task.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace corvane::engine {
+
+// How an execution ended, and whether any file operation failed on the way (a failure line
+// was written).
+struct RunResult {
+    JobEnd end = JobEnd::Completed;
+    bool failed = false;
+};
+
+// The synchronisation engine: the collections and executions of backup, restore and transfer
+// on one job state, reporting through an observer.
+//
+// Threads: one job at a time runs on one worker thread, which calls the Collect... and Run...
+// functions (and EndJob, StopBackupClick, ResetJobView). Another thread may only call
+// RequestStop(), which sets `fullstop`; the job sees it at its next check point, empties the
+// lists through EndJob on the worker side and returns JobEnd::Stopped. The observer is called
+// on the worker thread.
+class SyncEngine {
+public:
+    explicit SyncEngine(JobObserver& observer) : m_observer(observer) {}
+    SyncEngine(const SyncEngine&) = delete;
+    SyncEngine& operator=(const SyncEngine&) = delete;
+
+    JobState& state() { return m_state; }
+    const JobState& state() const { return m_state; }
+
+    // Collections ("Collect Files" on the three job pages). Each clears `fullstop` when it
+    // begins, walks the task's entries in order and leaves the work lists for its execution:
+    // WorkFound; NothingToDo (ended through StopBackupClick); Stopped (ended through EndJob);
+    // NotStarted (a backup or restore of a task without entries).
+    JobEnd CollectBackup(const tasks::Task& task);
+    JobEnd CollectRestore(const tasks::Task& task);
+    JobEnd CollectTransfer(const tasks::Task& task);
+
+    // Executions: carry out the lists of the collection before, protocol every step, and return
+    // with the lists empty (Completed, after the closing line; or Stopped, through EndJob). The
+    // caller clears `fullstop` before it starts one (the Start handlers do).
+    RunResult RunBackup();
+    RunResult RunRestore();
+    RunResult RunTransfer();
+
+    // The job ends because a stop was requested: the lists are emptied and the view reset.
+    void EndJob();
+    // The Stop button when no job runs (and a collection that found nothing): sets `fullstop`,
+    // then EndJob.
+    void StopBackupClick();
+    // Brings the job view back to rest and empties all seven lists.
+    void ResetJobView();
+
+    // Thread-safe: asks the running job to stop at its next check point.
+    void RequestStop() { m_state.fullstop.store(true); }
+    bool StopRequested() const { return m_state.fullstop.load(); }
+
+private:
+    JobEnd CollectBackupOrRestore(const tasks::Task& task, Page page);
+    RunResult RunBackupOrRestore(Page page);
+    RunResult Stopped(Page page);
+    void FinishFolders();
+
+    void Write(Page page, std::string_view text);
+    void WriteFailure(Page page, std::string_view text);
+    void SetBar(Page page, std::int64_t position, std::int64_t maximum);
+    void SetBarPosition(Page page, std::int64_t position);
+    void ClearPanels();
+    void UpdateSpeed(const platform::LocalDateTime& start, std::int64_t megabytesDone,
+                     SpeedFormat format);
+    void Touch(std::string_view targetFolder);
+
+    struct Bar {
+        std::int64_t position = 0;
+        std::int64_t maximum = 100;
+    };
+
+    JobObserver& m_observer;
+    JobState m_state;
+    std::array<Bar, 3> m_bars{};
+    bool m_failed = false;
+    // Target folders whose entries an execution changed (keys), for FinishFolders.
+    std::unordered_set<std::string> m_touched;
+};
+
+}  // namespace corvane::engine

@@ -1,0 +1,174 @@
+#include "engine/work_list.h"
+
+#include "platform/paths.h"
+
+#include <cassert>
+#include <functional>
+
+namespace corvane::engine {
+
+size_t PathList::HashOf(std::string_view path) {
+    return std::hash<std::string>{}(platform::PathKey(path));
+}
+
+size_t PathList::BucketOf(size_t hash, std::string_view path) const {
+    if (m_buckets.empty()) return npos;
+    const size_t mask = m_buckets.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Bucket& bucket = m_buckets[i];
+        if (bucket.head == kEmpty) return npos;
+        if (bucket.head == kDeleted) continue;
+        const Slot& head = m_slots[static_cast<size_t>(bucket.head)];
+        if (head.hash == hash && platform::PathsEqual(head.text, path)) return i;
+    }
+}
+
+void PathList::Rehash(size_t minimumKeys) {
+    size_t size = 16;
+    while (size < minimumKeys * 2 + 2) size *= 2;
+    m_buckets.assign(size, Bucket{});
+    m_bucketsUsed = 0;
+    m_keys = 0;
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        Slot& s = m_slots[slot];
+        s.next = s.prev = -1;
+        if (s.live) Link(slot);
+    }
+}
+
+// Appends the slot to the chain of its key; slots are linked in ascending order, because a
+// slot is linked when it is added and every later slot has a higher number.
+void PathList::Link(size_t slot) {
+    Slot& s = m_slots[slot];
+    const size_t found = BucketOf(s.hash, s.text);
+    if (found != npos) {
+        Bucket& bucket = m_buckets[found];
+        m_slots[static_cast<size_t>(bucket.tail)].next = static_cast<std::int32_t>(slot);
+        s.prev = bucket.tail;
+        bucket.tail = static_cast<std::int32_t>(slot);
+        return;
+    }
+    const size_t mask = m_buckets.size() - 1;
+    size_t i = s.hash & mask;
+    while (m_buckets[i].head >= 0) i = (i + 1) & mask;
+    if (m_buckets[i].head == kEmpty) ++m_bucketsUsed;
+    m_buckets[i] = {static_cast<std::int32_t>(slot), static_cast<std::int32_t>(slot)};
+    ++m_keys;
+}
+
+void PathList::Unlink(size_t slot) {
+    Slot& s = m_slots[slot];
+    const size_t found = BucketOf(s.hash, s.text);
+    assert(found != npos);
+    Bucket& bucket = m_buckets[found];
+    if (s.prev >= 0) m_slots[static_cast<size_t>(s.prev)].next = s.next;
+    if (s.next >= 0) m_slots[static_cast<size_t>(s.next)].prev = s.prev;
+    if (bucket.head == static_cast<std::int32_t>(slot)) bucket.head = s.next;
+    if (bucket.tail == static_cast<std::int32_t>(slot)) bucket.tail = s.prev;
+    if (bucket.head < 0) {
+        bucket.head = bucket.tail = kDeleted;
+        --m_keys;
+    }
+    s.next = s.prev = -1;
+}
+
+void PathList::Add(std::string_view path, const platform::FileStamp& stamp) {
+    Slot slot;
+    slot.text = m_text.Store(path);
+    slot.stamp = stamp;
+    if (m_indexed) {
+        slot.hash = HashOf(path);
+        if ((m_bucketsUsed + 1) * 2 > m_buckets.size()) {
+            m_slots.push_back(slot);
+            ++m_live;
+            Rehash(m_keys + 1);
+            return;
+        }
+    }
+    m_slots.push_back(slot);
+    ++m_live;
+    if (m_indexed) Link(m_slots.size() - 1);
+}
+
+size_t PathList::Find(std::string_view path) const {
+    assert(m_indexed);
+    const size_t bucket = BucketOf(HashOf(path), path);
+    return bucket == npos ? npos : static_cast<size_t>(m_buckets[bucket].head);
+}
+
+void PathList::Remove(size_t slot) {
+    assert(Holds(slot));
+    if (m_indexed) Unlink(slot);
+    m_slots[slot].live = false;
+    --m_live;
+    // Slots at the end that hold nothing go at once, so removing from the end stays cheap.
+    while (!m_slots.empty() && !m_slots.back().live) m_slots.pop_back();
+}
+
+void PathList::RemoveLast() {
+    if (m_live == 0) return;
+    Remove(m_slots.size() - 1);
+}
+
+void PathList::Clear() {
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_buckets.clear();
+    m_buckets.shrink_to_fit();
+    m_text.Clear();
+    m_live = m_bucketsUsed = m_keys = 0;
+}
+
+void PathList::Compact() {
+    if (IsCompact()) return;
+    std::deque<Slot> slots;
+    for (const Slot& s : m_slots)
+        if (s.live) slots.push_back(s);
+    m_slots.swap(slots);
+    if (m_indexed) Rehash(m_keys);
+}
+
+std::vector<std::string> PathList::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(m_live);
+    for (const Slot& s : m_slots)
+        if (s.live) lines.emplace_back(s.text);
+    return lines;
+}
+
+void PairList::Add(std::string_view from, std::string_view to) {
+    m_pairs.push_back({m_text.Store(from), m_text.Store(to)});
+}
+
+void PairList::Clear() {
+    m_pairs.clear();
+    m_pairs.shrink_to_fit();
+    m_text.Clear();
+}
+
+std::vector<std::string> PairList::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(m_pairs.size());
+    for (const Pair& p : m_pairs) lines.push_back(PairText(p.from, p.to));
+    return lines;
+}
+
+std::string PairText(std::string_view from, std::string_view to) {
+    std::string line;
+    line.reserve(from.size() + kPairSeparator.size() + to.size());
+    line.append(from).append(kPairSeparator).append(to);
+    return line;
+}
+
+void SplitPair(std::string_view line, std::string& left, std::string& right) {
+    const size_t at = line.find(kPairSeparator);
+    if (at == std::string_view::npos) {
+        left.clear();
+        right.assign(line.size() > 3 ? line.substr(3) : std::string_view());
+        return;
+    }
+    left.assign(line.substr(0, at));
+    right.assign(line.substr(at + kPairSeparator.size()));
+}
+
+}  // namespace corvane::engine

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "engine/text_arena.h"
+#include "platform/walk.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::engine {
+
+// An ordered list of paths: lines are added at the end, duplicates are allowed, and a find
+// gives the first line equal to a path under the platform's path comparison (PathsEqual).
+// An indexed list keeps a hash index (comparison key -> its lines, in list order), so a find
+// and a removal cost O(1) on average however long the list is.
+//
+// Lines live in slots. A removed line leaves an empty slot until Compact(); on a compact list
+// the slot of a line is its index. Find() and Remove() work on slots, Line() reads one.
+class PathList {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    explicit PathList(bool indexed = false) : m_indexed(indexed) {}
+    PathList(const PathList&) = delete;
+    PathList& operator=(const PathList&) = delete;
+
+    // Appends a line; `stamp` is kept beside it (the scanner keeps a target file's stamp).
+    void Add(std::string_view path, const platform::FileStamp& stamp = {});
+    // Number of lines.
+    size_t Count() const { return m_live; }
+    bool Empty() const { return m_live == 0; }
+    // The slot of the first line equal to `path`; npos when there is none. Indexed lists only.
+    size_t Find(std::string_view path) const;
+    // Removes the line in a slot; that one line only.
+    void Remove(size_t slot);
+    // Removes the last line.
+    void RemoveLast();
+    void Clear();
+    // Closes the gaps that removed lines left, so that slots are indexes again.
+    void Compact();
+    bool IsCompact() const { return m_slots.size() == m_live; }
+
+    size_t SlotCount() const { return m_slots.size(); }
+    bool Holds(size_t slot) const { return slot < m_slots.size() && m_slots[slot].live; }
+    std::string_view Line(size_t slot) const { return m_slots[slot].text; }
+    const platform::FileStamp& Stamp(size_t slot) const { return m_slots[slot].stamp; }
+
+    // The lines in list order.
+    std::vector<std::string> Lines() const;
+
+private:
+    struct Slot {
+        std::string_view text;
+        platform::FileStamp stamp;
+        size_t hash = 0;
+        std::int32_t next = -1;  // next line with the same key
+        std::int32_t prev = -1;
+        bool live = true;
+    };
+    struct Bucket {
+        std::int32_t head = kEmpty;  // first line with this key; kEmpty or kDeleted
+        std::int32_t tail = kEmpty;
+    };
+    static constexpr std::int32_t kEmpty = -1;
+    static constexpr std::int32_t kDeleted = -2;
+
+    static size_t HashOf(std::string_view path);
+    size_t BucketOf(size_t hash, std::string_view path) const;  // npos when absent
+    void Link(size_t slot);
+    void Unlink(size_t slot);
+    void Rehash(size_t minimumKeys);
+
+    bool m_indexed;
+    TextArena m_text;
+    std::deque<Slot> m_slots;
+    std::vector<Bucket> m_buckets;
+    size_t m_live = 0;
+    size_t m_bucketsUsed = 0;  // occupied or deleted
+    size_t m_keys = 0;         // occupied
+};
+
+// An ordered list of file pairs (from path, to path), kept as two paths; the text form
+// "from -> to" exists only for display (PairText) and for SplitPair.
+class PairList {
+public:
+    PairList() = default;
+    PairList(const PairList&) = delete;
+    PairList& operator=(const PairList&) = delete;
+
+    void Add(std::string_view from, std::string_view to);
+    size_t Count() const { return m_pairs.size(); }
+    bool Empty() const { return m_pairs.empty(); }
+    std::string_view From(size_t index) const { return m_pairs[index].from; }
+    std::string_view To(size_t index) const { return m_pairs[index].to; }
+    void Clear();
+
+    // The pair lines in list order.
+    std::vector<std::string> Lines() const;
+
+private:
+    struct Pair {
+        std::string_view from;
+        std::string_view to;
+    };
+    TextArena m_text;
+    std::deque<Pair> m_pairs;
+};
+
+// The separator of a pair line.
+inline constexpr std::string_view kPairSeparator = " -> ";
+
+// The text form of a pair: from + " -> " + to.
+std::string PairText(std::string_view from, std::string_view to);
+
+// Takes a pair line apart at its first " -> ". A line without the separator gives an empty
+// `left` and, as `right`, the line without its first three characters.
+void SplitPair(std::string_view line, std::string& left, std::string& right);
+
+}  // namespace corvane::engine

@@ -1,0 +1,280 @@
+#include "engine/sync_engine.h"
+
+#include "recorder.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace corvane::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeFile;
+using test::MakeTask;
+using Lines = std::vector<std::string>;
+
+class Execution : public ::testing::Test {
+protected:
+    corvane::test::TempDir dir;
+    test::Recorder recorder;
+    SyncEngine engine{recorder};
+    JobState& state = engine.state();
+
+    std::string S(std::string_view rel = {}) {
+        return rel.empty() ? dir / "src" : dir / ("src/" + std::string(rel));
+    }
+    std::string T(std::string_view rel = {}) {
+        return rel.empty() ? dir / "dst" : dir / ("dst/" + std::string(rel));
+    }
+    tasks::Task Backup() { return MakeTask(tasks::kDataBackup, {{S(), T(), 0}}); }
+    tasks::Task Transfer(std::uint8_t option) {
+        return MakeTask(tasks::kDataTransfer, {{S(), T(), option}});
+    }
+    // The lines the execution wrote after the collection's.
+    Lines Run(Page page) {
+        const size_t collected = recorder.lines[page].size();
+        state.fullstop.store(false);
+        result = page == Page::Backup    ? engine.RunBackup()
+                 : page == Page::Restore ? engine.RunRestore()
+                                         : engine.RunTransfer();
+        const Lines& all = recorder.lines[page];
+        return Lines(all.begin() + static_cast<std::ptrdiff_t>(collected), all.end());
+    }
+    RunResult result;
+};
+
+// One of every step: delete a file, create a folder, copy, replace, remove a folder.
+TEST_F(Execution, BackupStepsInTheirOrder) {
+    MakeFile(S("new/file"), "new");
+    MakeFile(S("changed"), "changed", 1600000000000);
+    MakeFile(T("changed"), "old", 1500000000000);
+    MakeFile(T("gone/inner/deleted"), "x");
+    MakeFile(T("kept"), "same");
+    MakeFile(S("kept"), "same");
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+
+    EXPECT_EQ(Run(Page::Backup), (Lines{"Delete file(s)...", "...Done", "Creating new directories...",
+                                        "...Done", "Copy file(s)...", "...Done", "Replace file(s)...",
+                                        "...Done", "Delete directories...", "...Done",
+                                        "Backup completed"}));
+    EXPECT_EQ(result.end, JobEnd::Completed);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(corvane::test::ReadFile(T("new/file")), "new");
+    EXPECT_EQ(corvane::test::ReadFile(T("changed")), "changed");
+    EXPECT_FALSE(fs::exists(T("gone")));
+    EXPECT_TRUE(test::AllListsEmpty(state));
+    for (Box box : {Box::Copy, Box::Replace, Box::Delete})
+        EXPECT_TRUE(recorder.Items(Page::Backup, box).empty());
+    EXPECT_EQ((recorder.captions[{Page::Backup, Box::Copy}]), "Copy");
+    EXPECT_TRUE(recorder.panels[1].empty());
+    EXPECT_EQ(recorder.failures[Page::Backup], 0);
+
+    // The mirror is complete: a second collection finds nothing, folders included.
+    EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
+    EXPECT_EQ(fs::last_write_time(T("new")), fs::last_write_time(S("new")));
+    EXPECT_EQ(fs::last_write_time(T()), fs::last_write_time(S()));
+}
+
+TEST_F(Execution, ReplacementsAloneStillWriteTheCopyStep) {
+    MakeFile(S("f"), "new", 1600000000000);
+    MakeFile(T("f"), "old", 1500000000000);
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    EXPECT_EQ(Run(Page::Backup), (Lines{"Copy file(s)...", "...Done", "Replace file(s)...",
+                                        "...Done", "Backup completed"}));
+}
+
+TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
+    MakeFile(S("vanishes"), "v");
+    MakeFile(S("protected"), "new", 1600000000000);
+    MakeFile(T("protected"), "old", 1500000000000);
+    MakeFile(T("undeletable"), "u");
+    MakeFile(T("stays/f"), "x");
+    MakeFile(S("fine"), "fine");
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+
+    // What changes between the collection and the execution makes each step fail once: a source
+    // that went, a read-only target, a folder in place of a file, a folder that filled up.
+    fs::remove(S("vanishes"));
+    fs::permissions(T("protected"), fs::perms::owner_write | fs::perms::group_write |
+                                        fs::perms::others_write, fs::perm_options::remove);
+    fs::remove(T("undeletable"));
+    fs::create_directory(T("undeletable"));
+    recorder.onItem = [&](Page, Box box, std::string_view item) {
+        if (box == Box::Delete && item == T("stays/f")) MakeFile(T("stays/new"), "n");
+    };
+
+    const Lines lines = Run(Page::Backup);
+    EXPECT_EQ(lines, (Lines{"Delete file(s)...",
+                            "The following file(s) could not be deleted - access denied.",
+                            T("undeletable"),
+                            "...Done",
+                            "Copy file(s)...",
+                            "File could not be copied: " + S("vanishes"),
+                            "...Done",
+                            "Replace file(s)...",
+                            "File could not be replaced: " + T("protected"),
+                            "...Done",
+                            "Delete directories...",
+                            "The following directory could not be deleted - access denied.",
+                            T("stays"),
+                            "...Done",
+                            "Backup completed"}));
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(recorder.failures[Page::Backup], 4);
+    EXPECT_EQ(corvane::test::ReadFile(T("protected")), "old");
+    EXPECT_EQ(corvane::test::ReadFile(T("fine")), "fine");
+}
+
+TEST_F(Execution, TheDeleteBoxKeepsWhatCouldNotBeDeleted) {
+    fs::create_directory(S());
+    MakeFile(T("a"), "a");
+    MakeFile(T("b"), "b");
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    fs::remove(T("b"));
+    fs::create_directory(T("b"));
+    Lines seen;
+    recorder.onLine = [&](Page page, const std::string& message) {
+        if (message == "...Done" && seen.empty()) seen = recorder.Items(page, Box::Delete);
+    };
+    Run(Page::Backup);
+    EXPECT_EQ(seen, Lines{T("b")});
+}
+
+TEST_F(Execution, ARestoreBringsTheSourceBack) {
+    MakeFile(T("saved"), "saved");
+    MakeFile(S("stray"), "stray");
+    ASSERT_EQ(engine.CollectRestore(Backup()), JobEnd::WorkFound);
+    EXPECT_EQ(Run(Page::Restore), (Lines{"Delete file(s)...", "...Done", "Copy file(s)...", "...Done",
+                                         "Replace file(s)...", "...Done", "Restore data completed"}));
+    EXPECT_EQ(corvane::test::ReadFile(S("saved")), "saved");
+    EXPECT_FALSE(fs::exists(S("stray")));
+    EXPECT_TRUE(recorder.lines[Page::Backup].empty());
+}
+
+TEST_F(Execution, TransferCopiesAndMoves) {
+    MakeFile(S("sub/c"), "copy me");
+    ASSERT_EQ(engine.CollectTransfer(Transfer(0)), JobEnd::WorkFound);
+    EXPECT_EQ(Run(Page::Transfer), (Lines{"Creating new directories...", "...Done", "Copy files...",
+                                          "...Done", "Move files...", "...Done",
+                                          "Transfer completed"}));
+    EXPECT_EQ(corvane::test::ReadFile(T("sub/c")), "copy me");
+    EXPECT_TRUE(fs::exists(S("sub/c")));
+
+    MakeFile(S("sub/m"), "move me", 1600000000000);
+    MakeFile(S("older-target"), "new", 1600000000000);
+    MakeFile(T("older-target"), "old", 1500000000000);
+    ASSERT_EQ(engine.CollectTransfer(Transfer(1)), JobEnd::WorkFound);
+    const Lines lines = Run(Page::Transfer);
+    // A move never replaces: the older copy at the target makes it fail.
+    EXPECT_EQ(lines, (Lines{"Creating new directories...", "...Done", "Copy files...", "...Done",
+                            "Move files...", "File could not be moved: " + S("older-target"),
+                            "...Done", "Transfer completed"}));
+    EXPECT_FALSE(fs::exists(S("sub/m")));
+    EXPECT_EQ(corvane::test::ReadFile(T("sub/m")), "move me");
+    EXPECT_EQ(corvane::test::ReadFile(S("older-target")), "new");
+    EXPECT_EQ(corvane::test::ReadFile(T("older-target")), "old");
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(recorder.failures[Page::Transfer], 1);
+}
+
+TEST_F(Execution, PairsStayRightWhenANameHoldsTheSeparator) {
+    MakeFile(S("a -> b"), "arrow");
+    MakeFile(S("x -> "), "trailing");
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    Run(Page::Backup);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(corvane::test::ReadFile(T("a -> b")), "arrow");
+    EXPECT_EQ(corvane::test::ReadFile(T("x -> ")), "trailing");
+}
+
+TEST_F(Execution, AFirstBackupCreatesTheMissingTargetFolder) {
+    MakeFile(S("f"), "x");
+    const std::string target = dir / "target";
+    ASSERT_EQ(engine.CollectBackup(MakeTask(tasks::kDataBackup, {{S(), target, 0}})),
+              JobEnd::WorkFound);
+    Run(Page::Backup);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(corvane::test::ReadFile(target + "/f"), "x");
+}
+
+// A stop at each point where the job looks at `fullstop`: the file in hand is finished, the
+// lists are emptied, and neither the step's "...Done" nor a closing line follows.
+TEST(ExecutionStop, AtEachCheckPoint) {
+    struct Case {
+        const char* what;
+        Page page;
+        std::uint8_t option;
+        const char* trigger;  // a line, or "item:<box>" for the first item done in a box
+        const char* lastLine;
+    };
+    const Case cases[] = {
+        {"delete files", Page::Backup, 0, "item:delete", "Delete file(s)..."},
+        {"create folders", Page::Backup, 0, "Creating new directories...",
+         "Creating new directories..."},
+        {"copy", Page::Backup, 0, "item:copy", "Copy file(s)..."},
+        {"replace", Page::Backup, 0, "item:replace", "Replace file(s)..."},
+        {"remove folders", Page::Backup, 0, "Delete directories...", "Delete directories..."},
+        {"restore copy", Page::Restore, 0, "item:copy", "Copy file(s)..."},
+        {"transfer folders", Page::Transfer, 0, "Creating new directories...",
+         "Creating new directories..."},
+        {"transfer copy", Page::Transfer, 0, "item:copy", "Copy files..."},
+        {"transfer move", Page::Transfer, 1, "item:move", "Move files..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::test::TempDir dir;
+        const bool restore = c.page == Page::Restore;
+        const std::string read = dir / (restore ? "dst" : "src");
+        const std::string written = dir / (restore ? "src" : "dst");
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i);
+            MakeFile(read + "/new" + n + "/f", "new");
+            if (c.page != Page::Transfer) {
+                MakeFile(read + "/changed" + n, "changed", 1600000000000);
+                MakeFile(written + "/changed" + n, "old", 1500000000000);
+            }
+            MakeFile(written + "/gone" + n + "/f", "gone");
+        }
+        test::Recorder recorder;
+        SyncEngine engine(recorder);
+        const tasks::Task task = MakeTask(c.page == Page::Transfer ? tasks::kDataTransfer
+                                                                   : tasks::kDataBackup,
+                                          {{dir / "src", dir / "dst", c.option}});
+        const JobEnd collected = c.page == Page::Backup    ? engine.CollectBackup(task)
+                                 : c.page == Page::Restore ? engine.CollectRestore(task)
+                                                           : engine.CollectTransfer(task);
+        ASSERT_EQ(collected, JobEnd::WorkFound);
+        const size_t before = recorder.lines[c.page].size();
+        int items = 0;
+        const std::string trigger = c.trigger;
+        recorder.onLine = [&](Page, const std::string& message) {
+            if (message == trigger) engine.RequestStop();
+        };
+        recorder.onItem = [&](Page, Box box, std::string_view) {
+            const char* name = box == Box::Delete ? "item:delete" : box == Box::Copy ? "item:copy"
+                               : box == Box::Replace ? "item:replace" : "item:move";
+            if (trigger != name) return;
+            ++items;
+            engine.RequestStop();
+        };
+        engine.state().fullstop.store(false);
+        const RunResult result = c.page == Page::Backup    ? engine.RunBackup()
+                                 : c.page == Page::Restore ? engine.RunRestore()
+                                                           : engine.RunTransfer();
+        EXPECT_EQ(result.end, JobEnd::Stopped);
+        EXPECT_TRUE(test::AllListsEmpty(engine.state()));
+        EXPECT_EQ(recorder.stopped, 1);
+        EXPECT_EQ(recorder.resets, 1);
+        const Lines& lines = recorder.lines[c.page];
+        ASSERT_GT(lines.size(), before);
+        EXPECT_EQ(lines.back(), c.lastLine);
+        if (trigger.rfind("item:", 0) == 0) {
+            EXPECT_EQ(items, 1);  // only the file in hand
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane::engine

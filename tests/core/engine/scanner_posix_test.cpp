@@ -1,0 +1,76 @@
+// The walks on POSIX trees: links, link cycles and entries that are neither files nor folders.
+#include "engine/scanner.h"
+
+#include "recorder.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace corvane::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeFile;
+
+TEST(ScannerPosix, ALinkCycleEndsTheWalk) {
+    corvane::test::TempDir dir;
+    MakeFile(dir / "src/a/f", "x");
+    ASSERT_EQ(symlink("..", (dir / "src/a/up").c_str()), 0);  // src/a/up -> src
+    MakeFile(dir / "dst/t/g", "y");
+    ASSERT_EQ(symlink("..", (dir / "dst/t/loop").c_str()), 0);
+    JobState state;
+    ScanTarget(state, dir / "dst");
+    EXPECT_EQ(state.TargetDeleteDirList.Lines(),
+              (std::vector<std::string>{dir / "dst/t", dir / "dst/t/loop"}));
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{dir / "dst/t/g"});
+    CompareSource(state, dir / "src", dir / "dst");
+    EXPECT_EQ(state.SourceNewDirList.Lines(),
+              (std::vector<std::string>{dir / "dst/a", dir / "dst/a/up"}));
+    EXPECT_EQ(state.SourceNewFileList.Lines(),
+              std::vector<std::string>{PairText(dir / "src/a/f", dir / "dst/a/f")});
+}
+
+TEST(ScannerPosix, ALinkToAFolderOutsideIsWalkedLikeAFolder) {
+    corvane::test::TempDir dir;
+    MakeFile(dir / "elsewhere/f", "x");
+    fs::create_directory(dir / "src");
+    ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "src/link").c_str()), 0);
+    JobState state;
+    CompareSource(state, dir / "src", dir / "dst");
+    EXPECT_EQ(state.SourceNewDirList.Lines(), std::vector<std::string>{dir / "dst/link"});
+    EXPECT_EQ(state.SourceNewFileList.Lines(),
+              std::vector<std::string>{PairText(dir / "src/link/f", dir / "dst/link/f")});
+}
+
+TEST(ScannerPosix, SpecialFilesArePassedOverOnBothSides) {
+    corvane::test::TempDir dir;
+    fs::create_directories(dir / "src");
+    fs::create_directories(dir / "dst");
+    ASSERT_EQ(mkfifo((dir / "src/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "dst/other-pipe").c_str(), 0600), 0);
+    JobState state;
+    ScanTarget(state, dir / "dst");
+    CompareSource(state, dir / "src", dir / "dst");
+    EXPECT_TRUE(state.TargetDeleteFileList.Empty());
+    EXPECT_TRUE(state.SourceNewFileList.Empty());
+    EXPECT_EQ(state.SourceFiles + state.TargetFiles, 0);
+}
+
+TEST(ScannerPosix, ASourceFileWhoseTargetIsASpecialFileIsCopied) {
+    corvane::test::TempDir dir;
+    MakeFile(dir / "src/f", "x");
+    fs::create_directories(dir / "dst");
+    ASSERT_EQ(mkfifo((dir / "dst/f").c_str(), 0600), 0);
+    JobState state;
+    ScanTarget(state, dir / "dst");
+    CompareSource(state, dir / "src", dir / "dst");
+    EXPECT_EQ(state.SourceNewFileList.Count(), 1u);
+}
+
+}  // namespace
+}  // namespace corvane::engine

@@ -1,0 +1,235 @@
+#include "engine/scanner.h"
+#include "platform/paths.h"
+
+#include "recorder.h"
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace corvane::engine {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeFile;
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class Scanner : public ::testing::Test {
+protected:
+    corvane::test::TempDir dir;
+    JobState state;
+    std::string src = dir / "src";
+    std::string dst = dir / "dst";
+
+    void SetUp() override {
+        fs::create_directory(src);
+        fs::create_directory(dst);
+    }
+    std::string S(std::string_view rel) { return dir / ("src/" + std::string(rel)); }
+    std::string T(std::string_view rel) { return dir / ("dst/" + std::string(rel)); }
+    std::string Pair(std::string_view rel) { return PairText(S(rel), T(rel)); }
+    void Compare() {
+        ScanTarget(state, dst);
+        CompareSource(state, src, dst);
+    }
+};
+
+// The comparison rule: same size and same time to the millisecond is the same file.
+TEST_F(Scanner, ComparisonRule) {
+    struct Case {
+        const char* what;
+        int targetSize;  // -1: no target file
+        std::int64_t targetMs;
+        bool copied, replaced, newer;
+    };
+    const std::int64_t t = 1600000000000;
+    const Case cases[] = {
+        {"no counterpart", -1, 0, true, false, false},
+        {"same size and time", 3, t, false, false, false},
+        {"size differs", 4, t, false, true, false},
+        {"target 1 ms newer", 3, t + 1, false, true, true},
+        {"target 1 ms older", 3, t - 1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::test::TempDir d;
+        JobState s;
+        MakeFile(d / "src/f", "abc", t);
+        fs::create_directory(d / "dst");
+        if (c.targetSize >= 0) MakeFile(d / "dst/f", std::string(c.targetSize, 'x'), c.targetMs);
+        ScanTarget(s, d / "dst");
+        CompareSource(s, d / "src", d / "dst");
+        const std::string pair = PairText(d / "src/f", d / "dst/f");
+        EXPECT_EQ(s.SourceNewFileList.Lines(),
+                  c.copied ? std::vector<std::string>{pair} : std::vector<std::string>{});
+        EXPECT_EQ(s.TargetReplaceFileList.Lines(),
+                  c.replaced ? std::vector<std::string>{pair} : std::vector<std::string>{});
+        EXPECT_EQ(s.filenewer, c.newer);
+        EXPECT_TRUE(s.TargetDeleteFileList.Empty());
+        EXPECT_EQ(s.HelpCopySourceSize, c.copied ? 3.0 : 0.0);
+        EXPECT_EQ(s.HelpReplaceTargetSize, c.replaced ? 3.0 : 0.0);  // the source file's size
+    }
+}
+
+TEST_F(Scanner, PartsOfAMillisecondDoNotCount) {
+    MakeFile(S("f"), "abc");
+    MakeFile(T("f"), "abc");
+    const auto base = fs::last_write_time(S("f"));
+    fs::last_write_time(S("f"), base + std::chrono::microseconds(100));
+    fs::last_write_time(T("f"), base + std::chrono::microseconds(900));
+    Compare();
+    EXPECT_TRUE(state.TargetReplaceFileList.Empty());
+    EXPECT_TRUE(state.SourceNewFileList.Empty());
+}
+
+TEST_F(Scanner, FoldersOnlyOnOneSide) {
+    MakeFile(S("a/b/f"), "12345");
+    MakeFile(S("common/g"), "1");
+    MakeFile(T("common/g"), "1");
+    MakeFile(T("x/y/old"), "1234567");
+    Compare();
+    EXPECT_EQ(state.SourceNewDirList.Lines(), (std::vector<std::string>{T("a"), T("a/b")}));
+    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("a/b/f")});
+    EXPECT_EQ(state.TargetDeleteDirList.Lines(), (std::vector<std::string>{T("x"), T("x/y")}));
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{T("x/y/old")});
+    EXPECT_FALSE(state.filenewer);  // the collection, not the walk, sets it for deletions
+
+    EXPECT_EQ(state.SourceDirectories, 3);
+    EXPECT_EQ(state.SourceFiles, 2);
+    EXPECT_EQ(state.TargetDirectories, 3);
+    EXPECT_EQ(state.TargetFiles, 2);
+    EXPECT_EQ(state.HelpSourceSize, 6.0);
+    EXPECT_EQ(state.HelpTargetSize, 8.0);
+}
+
+TEST_F(Scanner, PassesOverReservedNamesButWalksDotFiles) {
+    for (const char* name : {"RECYCLER", "System Volume Information"}) {
+        MakeFile(S(std::string(name) + "/f"), "x");
+        MakeFile(T(std::string(name) + "/g"), "x");
+    }
+    MakeFile(S("Recycler/f"), "x");
+    MakeFile(S(".hidden/.dotfile"), "x");
+    Compare();
+    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
+    EXPECT_TRUE(state.TargetDeleteFileList.Empty());
+    EXPECT_EQ(Sorted(state.SourceNewDirList.Lines()),
+              Sorted({T(".hidden"), T("Recycler")}));
+    EXPECT_EQ(Sorted(state.SourceNewFileList.Lines()),
+              Sorted({Pair(".hidden/.dotfile"), Pair("Recycler/f")}));
+}
+
+TEST_F(Scanner, AFolderWhereTheSourceHasAFile) {
+    MakeFile(S("f"), "x");
+    MakeFile(T("f/inner"), "y");
+    Compare();
+    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("f")});
+    EXPECT_EQ(state.TargetDeleteDirList.Lines(), std::vector<std::string>{T("f")});
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{T("f/inner")});
+}
+
+// Without a target walk before it, the comparison asks the file system for every counterpart;
+// the result must be the same as with one.
+TEST_F(Scanner, CounterpartsAreFoundWithoutATargetWalkToo) {
+    MakeFile(S("same"), "abc");
+    MakeFile(T("same"), "abc");
+    MakeFile(S("sub/changed"), "abc");
+    MakeFile(T("sub/changed"), "abcd");
+    MakeFile(S("new/n"), "n");
+    CompareSource(state, src, dst);
+    EXPECT_EQ(state.TargetReplaceFileList.Lines(), std::vector<std::string>{Pair("sub/changed")});
+    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("new/n")});
+}
+
+TEST_F(Scanner, AMissingTargetFolderTakesEverything) {
+    MakeFile(S("a/f"), "x");
+    MakeFile(S("g"), "y");
+    const std::string missing = dir / "nothing/here";
+    ScanTarget(state, missing);
+    CompareSource(state, src, missing);
+    const std::string a = platform::JoinPath(missing, "a");
+    EXPECT_EQ(state.SourceNewDirList.Lines(), std::vector<std::string>{a});
+    EXPECT_EQ(Sorted(state.SourceNewFileList.Lines()),
+              Sorted({PairText(S("a/f"), platform::JoinPath(a, "f")),
+                      PairText(S("g"), platform::JoinPath(missing, "g"))}));
+}
+
+TEST_F(Scanner, ATrailingSeparatorIsDroppedFromTheRoots) {
+    MakeFile(S("f"), "x");
+    const char sep = platform::kPathSeparator;
+    ScanTarget(state, dst + sep);
+    CompareSource(state, src + sep, dst + sep);
+    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("f")});
+}
+
+TEST_F(Scanner, TargetFoldersAreListedOnceAndFilesForEveryWalk) {
+    MakeFile(T("d/f"), "x");
+    ScanTarget(state, dst);
+    ScanTarget(state, dst);
+    EXPECT_EQ(state.TargetDeleteDirList.Lines(), std::vector<std::string>{T("d")});
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(), (std::vector<std::string>{T("d/f"), T("d/f")}));
+    EXPECT_EQ(state.TargetDirectories, 2);
+    // Found again, the file removes only the first of its two lines.
+    MakeFile(S("d/f"), "x");
+    CompareSource(state, src, dst);
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{T("d/f")});
+    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
+}
+
+TEST_F(Scanner, TransferSelectsNewAndNewerFiles) {
+    struct Case {
+        const char* what;
+        int targetSize;
+        std::int64_t targetMs;
+        bool taken;
+    };
+    const std::int64_t t = 1600000000000;
+    const Case cases[] = {
+        {"no counterpart", -1, 0, true},
+        {"target 1 ms older", 3, t - 1, true},
+        {"same time, other size", 5, t, false},
+        {"target newer", 3, t + 1, false},
+    };
+    for (std::uint8_t option : {0, 1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", option " + std::to_string(option));
+            corvane::test::TempDir d;
+            JobState s;
+            MakeFile(d / "src/f", "abc", t);
+            fs::create_directory(d / "dst");
+            if (c.targetSize >= 0) MakeFile(d / "dst/f", std::string(c.targetSize, 'x'), c.targetMs);
+            ScanTarget(s, d / "dst");
+            ScanTransferSource(s, d / "src", d / "dst", option);
+            const std::vector<std::string> taken{PairText(d / "src/f", d / "dst/f")};
+            const std::vector<std::string> none;
+            EXPECT_EQ(s.SourceNewFileList.Lines(), c.taken && option == 0 ? taken : none);
+            EXPECT_EQ(s.SourceNewMoveFileList.Lines(), c.taken && option != 0 ? taken : none);
+            EXPECT_TRUE(s.TargetReplaceFileList.Empty());
+            EXPECT_TRUE(s.TargetDeleteFileList.Empty());
+            EXPECT_FALSE(s.filenewer);
+            EXPECT_EQ(s.HelpCopySourceSize, c.taken ? 3.0 : 0.0);
+        }
+    }
+}
+
+TEST(Reachability, ReadFoldersMustExistWrittenFoldersNeedOnlyTheirDrive) {
+    corvane::test::TempDir dir;
+    fs::create_directory(dir / "here");
+    test::MakeFile(dir / "file", "x");
+    EXPECT_TRUE(FolderReachable(dir / "here"));
+    EXPECT_TRUE(FolderReachable(dir / "missing"));
+    EXPECT_TRUE(ReadFolderReachable(dir / "here"));
+    EXPECT_FALSE(ReadFolderReachable(dir / "missing"));
+    EXPECT_FALSE(ReadFolderReachable(dir / "file"));
+    EXPECT_FALSE(ReadFolderReachable(""));
+    EXPECT_FALSE(FolderReachable(""));
+    EXPECT_FALSE(fs::exists(dir / "missing"));  // the test creates nothing
+}
+
+}  // namespace
+}  // namespace corvane::engine

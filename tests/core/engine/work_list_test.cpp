@@ -1,0 +1,144 @@
+#include "engine/job_state.h"
+#include "engine/work_list.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+namespace corvane::engine {
+namespace {
+
+TEST(PathList, FindGivesTheFirstEqualLineAndRemovesOnlyIt) {
+    PathList list(true);
+    list.Add("/t/a");
+    list.Add("/t/b");
+    list.Add("/t/a");
+    EXPECT_EQ(list.Count(), 3u);
+    const size_t first = list.Find("/t/a");
+    ASSERT_EQ(first, 0u);
+    list.Remove(first);
+    EXPECT_EQ(list.Find("/t/a"), 2u);  // the duplicate is still there
+    EXPECT_EQ(list.Find("/t/c"), PathList::npos);
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"/t/b", "/t/a"}));
+    list.Compact();
+    EXPECT_EQ(list.Find("/t/a"), 1u);
+    EXPECT_EQ(list.Line(0), "/t/b");
+}
+
+TEST(PathList, RemoveLastCutsFromTheEnd) {
+    PathList list(true);
+    for (const char* p : {"/a", "/b", "/a", "/c"}) list.Add(p);
+    list.Remove(list.Find("/b"));
+    while (list.Count() > 1) list.RemoveLast();
+    EXPECT_EQ(list.Lines(), std::vector<std::string>{"/a"});
+    EXPECT_EQ(list.Find("/a"), 0u);
+    EXPECT_EQ(list.Find("/c"), PathList::npos);
+    list.Add("/c");
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"/a", "/c"}));
+}
+
+// The index must give exactly what a linear search from the first line gives, whatever the
+// sequence of adds, finds, removals and compactions.
+TEST(PathList, TheIndexAgreesWithALinearSearch) {
+    std::mt19937 random(7);
+    PathList list(true);
+    std::vector<std::optional<std::string>> model;  // by slot; nullopt = removed
+    auto modelFind = [&](const std::string& p) -> size_t {
+        for (size_t i = 0; i < model.size(); ++i)
+            if (model[i] && *model[i] == p) return i;
+        return PathList::npos;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const std::string path = "/p/" + std::to_string(random() % 300);
+        switch (random() % 7) {
+            case 0:
+            case 1:
+            case 2:
+                list.Add(path, {static_cast<std::uint64_t>(step), step});
+                model.emplace_back(path);
+                break;
+            case 3:
+            case 4: {
+                const size_t slot = list.Find(path);
+                ASSERT_EQ(slot, modelFind(path)) << "step " << step;
+                if (slot != PathList::npos) {
+                    list.Remove(slot);
+                    model[slot].reset();
+                    while (!model.empty() && !model.back()) model.pop_back();
+                }
+                break;
+            }
+            case 5:
+                if (list.Count() > 0) {
+                    list.RemoveLast();
+                    while (!model.back()) model.pop_back();
+                    model.pop_back();
+                    while (!model.empty() && !model.back()) model.pop_back();
+                }
+                break;
+            default:
+                if (random() % 10 == 0) {
+                    list.Compact();
+                    std::vector<std::optional<std::string>> compact;
+                    for (auto& m : model)
+                        if (m) compact.push_back(m);
+                    model.swap(compact);
+                }
+        }
+        ASSERT_EQ(list.SlotCount(), model.size());
+    }
+    std::vector<std::string> expected;
+    for (auto& m : model)
+        if (m) expected.push_back(*m);
+    EXPECT_EQ(list.Lines(), expected);
+}
+
+TEST(PathList, KeepsTheStampOfEachLine) {
+    PathList list(true);
+    list.Add("/x", {10, 20});
+    list.Add("/y", {30, 40});
+    EXPECT_EQ(list.Stamp(list.Find("/y")), (platform::FileStamp{30, 40}));
+}
+
+TEST(PairList, KeepsBothPathsEvenWhenANameHoldsTheSeparator) {
+    PairList list;
+    list.Add("/s/a -> b", "/t/a -> b");
+    EXPECT_EQ(list.From(0), "/s/a -> b");
+    EXPECT_EQ(list.To(0), "/t/a -> b");
+    EXPECT_EQ(list.Lines(), std::vector<std::string>{"/s/a -> b -> /t/a -> b"});
+}
+
+TEST(SplitPair, SplitsAtTheFirstSeparator) {
+    struct Case {
+        std::string line, left, right;
+    };
+    const Case cases[] = {
+        {R"(C:\a\b.txt -> E:\a\b.txt)", R"(C:\a\b.txt)", R"(E:\a\b.txt)"},
+        {"/s/x -> /t/x -> y", "/s/x", "/t/x -> y"},
+        {" -> ", "", ""},
+        {"no separator", "", "separator"},
+        {"ab", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string left = "junk", right = "junk";
+        SplitPair(c.line, left, right);
+        EXPECT_EQ(left, c.left) << c.line;
+        EXPECT_EQ(right, c.right) << c.line;
+    }
+}
+
+TEST(Megabytes, RoundsHalvesToEven) {
+    const double mb = 1048576.0;
+    EXPECT_EQ(Megabytes(0), 0);
+    EXPECT_EQ(Megabytes(0.5 * mb), 0);
+    EXPECT_EQ(Megabytes(0.5 * mb + 1), 1);
+    EXPECT_EQ(Megabytes(1.5 * mb), 2);
+    EXPECT_EQ(Megabytes(2.5 * mb), 2);
+    EXPECT_EQ(Megabytes(2.5 * mb + 1), 3);
+    EXPECT_EQ(Megabytes(3.5 * mb), 4);
+    EXPECT_EQ(Megabytes(1399.0 * mb + 100), 1399);
+}
+
+}  // namespace
+}  // namespace corvane::engine
