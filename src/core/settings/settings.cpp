@@ -35,6 +35,7 @@ void VisitKeys(S& s, Visitor&& v) {
     v.Encoded("Settings", "PWD", s.password);
     v.Text("Settings", "Port", s.port);
     v.Number("Settings", "SMTP Authentication", s.smtpAuthentication);
+    v.Number("Settings", "Deletion Guard", s.deletionGuard);
 }
 
 class Reader {

@@ -36,6 +36,8 @@ struct Settings {
     std::string password;      // "PWD", plain text; stored through EncodeSetting
     std::string port = "25";   // text, not converted
     int smtpAuthentication = 0;  // 1 on, any other number off
+    // Scheduled backups skip mass deletions ("Deletion Guard"): 0 off, any other number on.
+    int deletionGuard = 1;
     // [Registry]
     std::string win = "0";  // "Win" as read: anything but "1" asks for the file-type registration
     // Set when the file-type registration succeeded during this run: only then is "Win"

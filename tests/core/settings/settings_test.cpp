@@ -33,6 +33,7 @@ Settings Changed() {
     s.password = "p=ss;word \xE2\x82\xAC";
     s.port = "587";
     s.smtpAuthentication = 1;
+    s.deletionGuard = 0;
     return s;
 }
 
@@ -81,9 +82,9 @@ TEST(Settings, WritesTheKeysInTableOrder) {
         "[Directories]\r\nData Mirror Definition Files=/pf\r\n"
         "[Settings]\r\nMail Notification=0\r\ne-Mail Address=\r\nSMTP Account=" +
         EncodeSetting("ab") +
-        "\r\nSMTP Server=\r\nPWD=\r\nPort=25\r\nSMTP Authentication=0\r\n";
+        "\r\nSMTP Server=\r\nPWD=\r\nPort=25\r\nSMTP Authentication=0\r\nDeletion Guard=1\r\n";
     EXPECT_EQ(ReadFile(path), expected);
-    EXPECT_EQ(WrittenKeys().size(), 31u);
+    EXPECT_EQ(WrittenKeys().size(), 32u);
 
     // The registration mark is written only once a registration succeeded.
     s.registrationDone = true;

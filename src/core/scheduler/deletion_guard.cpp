@@ -1,0 +1,15 @@
+#include "scheduler/deletion_guard.h"
+
+namespace corvane::scheduler {
+
+bool DeletionGuardTrips(std::int64_t filesToDelete, std::int64_t targetFiles) {
+    return filesToDelete >= kDeletionGuardMinimum && filesToDelete > targetFiles - filesToDelete;
+}
+
+std::string DeletionsSkippedText(std::int64_t filesToDelete, std::int64_t targetFiles) {
+    return "Deletions skipped: " + std::to_string(filesToDelete) +
+           " files would have been deleted from a backup of " + std::to_string(targetFiles) +
+           " files";
+}
+
+}  // namespace corvane::scheduler

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace corvane::test {
+
+// A mail as the local SMTP server received it.
+struct ReceivedMail {
+    std::string from;                     // MAIL FROM
+    std::vector<std::string> recipients;  // RCPT TO, in order
+    std::string auth;                     // "LOGIN alice", or "none"
+    std::string body;                     // the decoded text, every line ended by LF
+    std::string raw;                      // the message as received (headers and encoded text)
+};
+
+// A real SMTP server (tests/support/smtpserver.py on aiosmtpd) on 127.0.0.1 at a free port,
+// started for one test and ended with it.
+class SmtpTestServer {
+public:
+    struct Options {
+        // With a user, the server offers AUTH LOGIN on the plain connection and accepts only
+        // this user and password.
+        std::string user;
+        std::string password;
+        // A mail without login is refused.
+        bool requireAuth = false;
+    };
+
+    SmtpTestServer() : SmtpTestServer(Options{}) {}
+    explicit SmtpTestServer(const Options& options);
+    ~SmtpTestServer();
+    SmtpTestServer(const SmtpTestServer&) = delete;
+    SmtpTestServer& operator=(const SmtpTestServer&) = delete;
+
+    int port() const { return m_port; }
+    // The mails received so far, in order.
+    std::vector<ReceivedMail> mails() const;
+
+private:
+    TempDir m_folder;
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_port = 0;
+};
+
+// A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
+int ClosedPort();
+
+}  // namespace corvane::test
