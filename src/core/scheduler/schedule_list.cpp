@@ -1,10 +1,10 @@
 #include "scheduler/schedule_list.h"
 
-#include <algorithm>
-
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+
+#include <algorithm>
 
 namespace corvane::scheduler {
 namespace {

@@ -1,24 +1,13 @@
 #include "scheduler/scheduled_pass.h"
 
-#include <exception>
-
-#include "platform/clock.h"
 #include "platform/folders.h"
+#include "protocol/protocol_line.h"
 #include "scheduler/deletion_guard.h"
 #include "tasks/definitionfile.h"
 
+#include <exception>
+
 namespace corvane::scheduler {
-namespace {
-
-std::string ProtocolLineOf(const std::string& text) {
-    const platform::LocalDateTime now = platform::LocalNow();
-    std::string line = platform::ShortDateText(now);
-    if (now.hour != 0 || now.minute != 0 || now.second != 0 || now.millisecond != 0)
-        line += " " + platform::LongTimeText(now);
-    return line + "\t" + text;
-}
-
-}  // namespace
 
 void PassObserver::TaskLoaded(const std::string&, const tasks::Task&) {}
 
@@ -28,7 +17,7 @@ void ScheduledPass::RequestStop() {
 }
 
 void ScheduledPass::Write(const std::string& text) {
-    m_observer.ProtocolLine(ProtocolLineOf(text));
+    m_observer.ProtocolLine(protocol::FormatLine(text));
 }
 
 PassEnd ScheduledPass::Run(std::vector<std::string> paths, const PassOptions& options) {

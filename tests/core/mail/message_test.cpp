@@ -1,8 +1,7 @@
+#include "mail/mail_settings.h"
 #include "mail/message.h"
 
 #include <gtest/gtest.h>
-
-#include "mail/mail_settings.h"
 
 namespace corvane::mail {
 namespace {

@@ -1,11 +1,12 @@
-#include <arpa/inet.h>
+#include "mail/smtp_sender.h"
+#include "support/smtpserver.h"
+
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "mail/smtp_sender.h"
-#include "support/smtpserver.h"
 
 namespace corvane::mail {
 namespace {

@@ -1,12 +1,11 @@
+#include "platform/error.h"
+#include "platform/paths.h"
 #include "scheduler/schedule_list.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "platform/error.h"
-#include "platform/paths.h"
-#include "support/tempdir.h"
 
 namespace corvane::scheduler {
 namespace {

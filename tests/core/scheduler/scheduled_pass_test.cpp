@@ -1,4 +1,8 @@
+#include "scheduler/deletion_guard.h"
+#include "scheduler/schedule_list.h"
 #include "scheduler/scheduled_pass.h"
+#include "support/tempdir.h"
+#include "tasks/definitionfile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +11,6 @@
 #include <map>
 #include <mutex>
 #include <thread>
-
-#include "scheduler/deletion_guard.h"
-#include "scheduler/schedule_list.h"
-#include "support/tempdir.h"
-#include "tasks/definitionfile.h"
 
 namespace corvane::scheduler {
 namespace {
