@@ -3,6 +3,7 @@
 #include "gui/backuppage.h"
 #include "gui/convert.h"
 #include "gui/dialogs.h"
+#include "gui/mailer.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
 #include "gui/taskpage.h"
@@ -89,6 +90,9 @@ void MainWindow::BuildPages() {
             &MainWindow::NewTaskButtonClick);
     connect(m_settingsPage->exitButton(), &QToolButton::clicked, this,
             &MainWindow::ToolButton7Click);
+    m_mailer = new Mailer(this);
+    connect(m_settingsPage->testButton(), &QToolButton::clicked, this,
+            &MainWindow::ToolButton6Click);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "mail/mail_settings.h"
 #include "settings/settings.h"
 #include "tasks/task.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 class QSystemTrayIcon;
 class QTabWidget;
@@ -15,6 +17,7 @@ namespace corvane::gui {
 
 class BackupPage;
 class Dialogs;
+class Mailer;
 class PaneSplitter;
 class SchedulePage;
 class SettingsPage;
@@ -103,6 +106,19 @@ public:
     // Empties the job pages' lists and protocol panes and status panels 1 to 5.
     void ClearJobPages();
 
+    // MailSettings: the mail settings as the "e-Mail" sheet holds them now, saved or not.
+    mail::MailAccount MailSettings() const;
+    // How a notification that could not be sent is reported: by the warning box, or (in an
+    // unattended pass, where nobody answers a box) by a protocol line in RichEdit4.
+    enum class MailFailure { WarningBox, ProtocolLine };
+    // SendNotification: mails RichEdit4's lines, top line first, on the mailer's thread; the
+    // window goes on at once. When the mail went out, those lines leave RichEdit4 (lines
+    // written above them meanwhile stay); when it failed, they stay for the next mail.
+    // notificationFinished follows either way, after `then` when one is given.
+    void SendNotification(MailFailure onFailure = MailFailure::WarningBox,
+                          std::function<void(bool sent)> then = {});
+    Mailer* mailer() const { return m_mailer; }
+
 public slots:
     void RadioGroup1Click();
     // "Save as..."; true when the task was saved.
@@ -117,6 +133,12 @@ public slots:
     void TrayIcon1Click();
     // Leaving the "Data Backup" page hides "Start Backup".
     void TabSheet2Exit();
+    // "Test" on the Settings page: a test mail with the current mail settings.
+    void ToolButton6Click();
+
+signals:
+    // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
+    void notificationFinished(bool sent, const QString& reason);
 
 protected:
     // FormClose.
@@ -139,6 +161,7 @@ private:
     StatusBar* m_statusBar = nullptr;
     QTimer* m_timer1 = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
+    Mailer* m_mailer = nullptr;
     QWidget* m_currentPage = nullptr;
     std::array<PaneSplitter*, 13> m_splitters{};
     QString m_saveFolder;  // the folder the "Save as..." dialog opens in

@@ -55,6 +55,7 @@ void MainWindow::ApplySettings(const settings::Settings& s) {
     mail->passwordEdit()->setText(FromUtf8(s.password));
     mail->portEdit()->setText(FromUtf8(s.port));
     mail->authenticationBox()->setChecked(s.smtpAuthentication == 1);
+    mail->deletionGuardBox()->setChecked(s.deletionGuard != 0);
 
     m_registryMark = s.win;
 }
@@ -91,6 +92,7 @@ settings::Settings MainWindow::CollectSettings() const {
     s.password = ToUtf8(mail->passwordEdit()->text());
     s.port = ToUtf8(mail->portEdit()->text());
     s.smtpAuthentication = mail->authenticationBox()->isChecked() ? 1 : 0;
+    s.deletionGuard = mail->deletionGuardBox()->isChecked() ? 1 : 0;
 
     s.win = m_registryMark;
     s.registrationDone = m_registrationDone;

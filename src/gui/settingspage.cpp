@@ -42,6 +42,17 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     mail->addStretch();
     m_pages->addTab(m_mailSheet, QStringLiteral("e-Mail"));
 
+    auto* scheduleSheet = new QWidget;
+    scheduleSheet->setObjectName(QStringLiteral("ScheduleSheet"));
+    auto* schedule = new QVBoxLayout(scheduleSheet);
+    m_deletionGuard =
+        new QCheckBox(QStringLiteral("Guard scheduled backups against mass deletion"));
+    m_deletionGuard->setObjectName(QStringLiteral("DeletionGuard"));
+    m_deletionGuard->setChecked(true);
+    schedule->addWidget(m_deletionGuard);
+    schedule->addStretch();
+    m_pages->addTab(scheduleSheet, QStringLiteral("Schedule"));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(bar);

@@ -29,6 +29,8 @@ public:
     QLineEdit* portEdit() const { return m_port; }                     // LabeledEdit1
     QLineEdit* passwordEdit() const { return m_password; }             // LabeledEdit8
     QCheckBox* authenticationBox() const { return m_authentication; }  // CheckBox2
+    // The "Schedule" sheet: scheduled backups skip mass deletions.
+    QCheckBox* deletionGuardBox() const { return m_deletionGuard; }    // DeletionGuard
 
 private:
     QToolButton* m_about;
@@ -43,6 +45,7 @@ private:
     QLineEdit* m_port;
     QLineEdit* m_password;
     QCheckBox* m_authentication;
+    QCheckBox* m_deletionGuard;
 };
 
 }  // namespace corvane::gui

@@ -107,4 +107,21 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
+SilentServer::SilentServer() {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_fd, 4) != 0 ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot open a listening socket");
+    m_port = ntohs(address.sin_port);
+}
+
+SilentServer::~SilentServer() {
+    close(m_fd);
+}
+
 }  // namespace corvane::test

@@ -51,4 +51,18 @@ private:
 // A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
 int ClosedPort();
 
+// A server on 127.0.0.1 that takes connections and never says a word.
+class SilentServer {
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 }  // namespace corvane::test

@@ -1,12 +1,7 @@
-#include "mail/smtp_sender.h"
-#include "support/smtpserver.h"
-
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "mail/smtp_sender.h"
+#include "support/smtpserver.h"
 
 namespace corvane::mail {
 namespace {
@@ -113,30 +108,8 @@ TEST(Smtp, FailuresComeBackWithTheirReason) {
     EXPECT_TRUE(server.mails().empty());
 }
 
-// A server that takes the connection and never says a word.
-class SilentServer {
-public:
-    SilentServer() {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_fd, 4);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { close(m_fd); }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 TEST(Smtp, ASilentServerNeverHangsTheSender) {
-    SilentServer server;
+    test::SilentServer server;
     SendLimits limits;
     limits.totalTimeout = std::chrono::seconds(2);
     SendResult result = SendNotification(Account(server.port()), {"x"}, limits);
