@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "scheduler/schedule_list.h"
 #include "support/tempdir.h"
 
@@ -79,7 +80,9 @@ TEST(ScheduleFile, RoundTripInCodePageWithCrLf) {
     list.Add(dir / "w\xC3\xA4hrung.cvd");
     list.Add(dir / "a b.cvd");
     WriteScheduleFile(file, list);
-    EXPECT_EQ(ReadFile(file), (dir / "a b.cvd") + "\r\n" + (dir / "w\xC3\xA4hrung.cvd") + "\r\n");
+    // In the system code page: UTF-8 on Linux, the ANSI code page on Windows.
+    EXPECT_EQ(ReadFile(file), platform::ToSystemCodePage((dir / "a b.cvd") + "\r\n" +
+                                                         (dir / "w\xC3\xA4hrung.cvd") + "\r\n"));
     EXPECT_EQ(ReadScheduleFile(file).paths(), list.paths());
 
     WriteScheduleFile(file, ScheduleList());
