@@ -129,6 +129,7 @@ SendResult SendNotification(const MailAccount& account, const std::vector<std::s
     } catch (const MailSettingsError& e) {
         return {false, e.what()};
     }
+    if (account.account.empty()) return {false, "No account name is set: the mail has no sender"};
     return SendMail(connection, BuildNotification(account, lines), limits);
 }
 

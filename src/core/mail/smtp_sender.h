@@ -33,7 +33,8 @@ SendResult SendMail(const SmtpConnection& connection, const MailMessage& message
 
 // SendNotification's sending part: the connection of the settings (MailSettings), the
 // notification mail of the pane's lines (BuildNotification), then SendMail. Settings that no
-// mail can be sent with give a failure whose reason says what is wrong.
+// mail can be sent with (an empty account name among them) give a failure whose reason says
+// what is wrong.
 SendResult SendNotification(const MailAccount& account, const std::vector<std::string>& lines,
                             const SendLimits& limits = {});
 

@@ -105,6 +105,12 @@ TEST(Smtp, FailuresComeBackWithTheirReason) {
     EXPECT_FALSE(result.sent);
     EXPECT_EQ(result.reason, "The port \"2x5\" is not a whole number");
 
+    account = Account(server.port());
+    account.account.clear();
+    result = SendNotification(account, {"x"});
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.reason, "No account name is set: the mail has no sender");
+
     EXPECT_TRUE(server.mails().empty());
 }
 
