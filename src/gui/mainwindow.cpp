@@ -6,6 +6,7 @@
 #include "gui/mailer.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
+#include "gui/taskeditor.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
 #include "gui/widgets.h"
@@ -95,6 +96,7 @@ void MainWindow::BuildPages() {
             &MainWindow::ToolButton6Click);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
+    m_taskEditor = new TaskEditor(*this);
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {

@@ -22,6 +22,7 @@ class PaneSplitter;
 class SchedulePage;
 class SettingsPage;
 class StatusBar;
+class TaskEditor;
 class TaskPage;
 class TransferPage;
 
@@ -52,6 +53,8 @@ public:
     // "Data Transfer", "Schedule", "Settings".
     QTabWidget* pageControl() const { return m_pages; }
     TaskPage* taskPage() const { return m_taskPage; }
+    // The handlers of the Task page's editor and its guided help.
+    TaskEditor* taskEditor() const { return m_taskEditor; }
     BackupPage* backupPage() const { return m_backupPage; }
     BackupPage* restorePage() const { return m_restorePage; }
     TransferPage* transferPage() const { return m_transferPage; }
@@ -153,6 +156,7 @@ private:
     QString m_myfolder;
     QTabWidget* m_pages = nullptr;
     TaskPage* m_taskPage = nullptr;
+    TaskEditor* m_taskEditor = nullptr;
     BackupPage* m_backupPage = nullptr;
     BackupPage* m_restorePage = nullptr;
     TransferPage* m_transferPage = nullptr;

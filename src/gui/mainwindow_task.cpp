@@ -3,6 +3,7 @@
 #include "gui/mainwindow.h"
 #include "gui/backuppage.h"
 #include "gui/schedulepage.h"
+#include "gui/taskeditor.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
 #include "gui/widgets.h"
@@ -79,6 +80,7 @@ void MainWindow::ShowTaskList() {
 }
 
 void MainWindow::RadioGroup1Click() {
+    m_taskEditor->KindChanging();
     const bool backup = tasks::IsBackup(TaskKind());
     m_taskPage->backupOptions()->setEnabled(backup);
     m_taskPage->transferOptions()->setEnabled(!backup);

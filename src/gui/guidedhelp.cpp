@@ -1,0 +1,183 @@
+#include "gui/guidedhelp.h"
+
+#include <qdrawutil.h>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "gui/taskpage.h"
+#include "gui/widgets.h"
+
+namespace corvane::gui {
+namespace {
+
+constexpr int kBevel = 2;
+constexpr int kLabelPixels = 22;
+
+struct HintSpec {
+    const char* panel;
+    const char* label;
+    const char* caption;
+    int width;
+    int height;
+};
+
+constexpr std::array<HintSpec, GuidedHelp::kBoxes> kHints = {{
+    {"Panel11", "Label3", "Step &1: Define the task and select the options to be performed", 223,
+     88},
+    {"Panel12", "Label4", "Step &2: Select the source directory", 223, 62},
+    {"Panel13", "Label5", "Step &3: Select the target directory", 223, 62},
+    {"Panel14", "Label6", "Step &4: Press Add to add the task to the list", 431, 37},
+    {"Panel15", "Label7", "Step &5: Save the task list", 223, 40},
+}};
+
+// The rectangle of `widget` in the coordinates of `ancestor`.
+QRect RectIn(const QWidget* widget, const QWidget* ancestor) {
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+}  // namespace
+
+QString AccessCaptionHtml(const QString& caption) {
+    QString html;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i];
+        if (c == QLatin1Char('&') && i + 1 < caption.size()) {
+            const QString next = QString(caption[++i]).toHtmlEscaped();
+            html += caption[i] == QLatin1Char('&') ? next : QStringLiteral("<u>%1</u>").arg(next);
+        } else {
+            html += QString(c).toHtmlEscaped();
+        }
+    }
+    return html;
+}
+
+HintBox::HintBox(const QString& name, const QString& labelName, const QString& caption, QSize size,
+                 QWidget* parent)
+    : QFrame(parent), m_label(new QLabel(this)), m_caption(caption), m_size(size) {
+    setObjectName(name);
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QApplication::palette().color(QPalette::ToolTipBase));
+    colours.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ToolTipText));
+    setPalette(colours);
+
+    m_label->setObjectName(labelName);
+    m_label->setTextFormat(Qt::RichText);
+    m_label->setText(AccessCaptionHtml(caption));
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setWordWrap(true);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = m_label->font();
+    font.setBold(true);
+    font.setPixelSize(kLabelPixels);
+    m_label->setFont(font);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBevel, kBevel, kBevel, kBevel);
+    layout->addWidget(m_label);
+    resize(size);
+    hide();
+}
+
+QSize HintBox::fittingSize(int width) const {
+    const int edge = 2 * (frameWidth() + kBevel);
+    const int text = m_label->heightForWidth(width - edge);
+    return {width, std::max(m_size.height(), text + edge)};
+}
+
+void HintBox::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const int border = frameWidth();
+    qDrawShadePanel(&painter, rect().adjusted(border, border, -border, -border), palette(), false,
+                    kBevel);
+}
+
+GuidedHelp::GuidedHelp(TaskPage& page) : QObject(&page), m_page(page) {
+    QWidget* panel = page.editorPanel();
+    for (size_t i = 0; i < m_boxes.size(); ++i) {
+        const HintSpec& hint = kHints[i];
+        m_boxes[i] =
+            new HintBox(QString::fromLatin1(hint.panel), QString::fromLatin1(hint.label),
+                        QString::fromLatin1(hint.caption), QSize(hint.width, hint.height), panel);
+    }
+    connect(page.helpButton(), &QToolButton::clicked, this, &GuidedHelp::HelpButtonClick);
+
+    // The boxes stand over controls of several layouts; they move when any of these does.
+    for (QWidget* watched :
+         {panel, static_cast<QWidget*>(page.kindGroup()),
+          static_cast<QWidget*>(page.backupOptions()), static_cast<QWidget*>(page.sourceTree()),
+          static_cast<QWidget*>(page.targetTree()), static_cast<QWidget*>(page.addTaskButton()),
+          static_cast<QWidget*>(page.previewLabel()), static_cast<QWidget*>(page.saveTaskButton())})
+        watched->installEventFilter(this);
+}
+
+bool GuidedHelp::hintsShown() const {
+    return !m_boxes[0]->isHidden();
+}
+
+void GuidedHelp::HelpButtonClick() {
+    const bool show = m_page.helpButton()->isChecked();
+    if (show) PlaceBoxes();
+    for (HintBox* box : m_boxes) {
+        box->setVisible(show);
+        if (show) box->raise();
+    }
+}
+
+void GuidedHelp::DeactivateHelp() {
+    m_page.helpButton()->setChecked(false);  // emits no clicked()
+    HelpButtonClick();
+}
+
+bool GuidedHelp::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+            if (hintsShown()) PlaceBoxes();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void GuidedHelp::PlaceBoxes() {
+    QWidget* panel = m_page.editorPanel();
+    const QRect bounds = panel->rect();
+
+    const QRect steps[kBoxes] = {
+        RectIn(m_page.kindGroup(), panel) | RectIn(m_page.backupOptions(), panel),
+        RectIn(m_page.sourceTree(), panel),
+        RectIn(m_page.targetTree(), panel),
+        RectIn(m_page.addTaskButton(), panel) | RectIn(m_page.addMyDocsButton(), panel) |
+            RectIn(m_page.previewLabel(), panel),
+        RectIn(m_page.saveTaskButton(), panel),
+    };
+    for (int i = 0; i < kBoxes; ++i) {
+        HintBox* box = m_boxes[static_cast<size_t>(i)];
+        const int width = std::min(kHints[static_cast<size_t>(i)].width, bounds.width());
+        QRect place(QPoint(0, 0), box->fittingSize(width));
+        place.moveCenter(steps[i].center());
+        // The last hint points at "Save as...": it starts there rather than hiding the buttons
+        // before it.
+        if (i == kBoxes - 1) place.moveLeft(steps[i].left());
+        if (place.right() > bounds.right()) place.moveRight(bounds.right());
+        if (place.left() < bounds.left()) place.moveLeft(bounds.left());
+        if (place.bottom() > bounds.bottom()) place.moveBottom(bounds.bottom());
+        if (place.top() < bounds.top()) place.moveTop(bounds.top());
+        box->setGeometry(place);
+    }
+}
+
+}  // namespace corvane::gui

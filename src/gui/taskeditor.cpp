@@ -1,0 +1,294 @@
+#include "gui/taskeditor.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <algorithm>
+
+#include "gui/convert.h"
+#include "gui/dialogs.h"
+#include "gui/foldertreeops.h"
+#include "gui/guidedhelp.h"
+#include "gui/mainwindow.h"
+#include "gui/pathform.h"
+#include "gui/taskpage.h"
+#include "gui/widgets.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+
+namespace corvane::gui {
+namespace {
+
+bool Qualifies(const QString& folder) {
+    return platform::IsQualifiedFolder(ToUtf8(folder));
+}
+
+// A tree that loses the focus still shows which folder is chosen in it.
+void KeepSelectionVisible(QWidget* tree) {
+    QPalette palette = tree->palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    tree->setPalette(palette);
+}
+
+}  // namespace
+
+TaskEditor::TaskEditor(MainWindow& window)
+    : QObject(&window),
+      m_window(window),
+      m_page(*window.taskPage()),
+      m_help(new GuidedHelp(m_page)) {
+    // Folder names are text, never markup.
+    m_page.previewLabel()->setTextFormat(Qt::PlainText);
+
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    for (FolderTree* tree : {m_page.sourceTree(), m_page.targetTree()}) {
+        KeepSelectionVisible(tree);
+        tree->setPath(home);
+        tree->viewport()->installEventFilter(this);
+        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::RefreshPath);
+    }
+
+    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup2Click);
+    connect(m_page.transferOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup3Click);
+    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::AddTaskButtonClick);
+    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::EditTaskButtonClick);
+    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this,
+            &TaskEditor::DeleteTaskButtonClick);
+    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::AddmydocsClick);
+    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this,
+            &TaskEditor::ToolButton5Click);
+    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::ToolButton13Click);
+
+    // ListBox1Click answers the user only: a click on a line, or a key that moves the selection.
+    // The program's own changes of the list (rebuilding it, reselecting a line) run no handler.
+    QListWidget* list = m_page.taskList();
+    connect(list, &QListWidget::clicked, this, &TaskEditor::ListBox1Click);
+    connect(list, &QListWidget::currentRowChanged, this, [this] {
+        if (m_listKey) ListBox1Click();
+    });
+    list->installEventFilter(this);
+
+    for (QWidget* control :
+         {m_page.editorPanel(), static_cast<QWidget*>(m_page.titleEdit()),
+          static_cast<QWidget*>(m_page.sourceGroup()), static_cast<QWidget*>(m_page.targetGroup()),
+          m_page.addDirectoryBar(), static_cast<QWidget*>(m_page.previewLabel())})
+        control->installEventFilter(this);
+}
+
+bool TaskEditor::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_page.taskList()) {
+        if (type == QEvent::KeyPress)
+            m_listKey = true;
+        else if (type == QEvent::KeyRelease)
+            m_listKey = false;
+        return false;
+    }
+    const bool sourceTree = watched == m_page.sourceTree()->viewport();
+    const bool targetTree = watched == m_page.targetTree()->viewport();
+    if (sourceTree || targetTree) {
+        if (type == QEvent::MouseButtonPress) {
+            RefreshPath();
+        } else if (type == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (targetTree)
+                ShellTreeView3Click();
+            else
+                m_help->DeactivateHelp();
+        }
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) m_help->DeactivateHelp();
+    return false;
+}
+
+QString TaskEditor::PreviewLine() const {
+    const int kind = m_window.TaskKind();
+    const RadioGroup* options =
+        tasks::IsBackup(kind) ? m_page.backupOptions() : m_page.transferOptions();
+    QString source = m_page.sourceTree()->path();
+    QString target = m_page.targetTree()->path();
+    if (!Qualifies(source)) source.clear();
+    if (!Qualifies(target)) target.clear();
+    return FromUtf8(std::string(tasks::OptionPrefix(kind, options->itemIndex()))) + source +
+           QStringLiteral(" <-> ") + target;
+}
+
+void TaskEditor::RebuildPreview() {
+    m_page.previewLabel()->setText(PreviewLine());
+}
+
+void TaskEditor::KindChanging() {
+    m_help->DeactivateHelp();
+    m_page.previewLabel()->clear();
+    RebuildPreview();
+}
+
+int TaskEditor::SelectedIndex() const {
+    const QList<QListWidgetItem*> selected = m_page.taskList()->selectedItems();
+    if (selected.isEmpty()) return -1;
+    const int index = m_page.taskList()->row(selected.first());
+    // Every line has its entry; this only guards against a list rebuilt behind our back.
+    return index < static_cast<int>(m_window.sequence.size()) ? index : -1;
+}
+
+void TaskEditor::SelectLine(int index) {
+    m_page.taskList()->setCurrentRow(index);
+}
+
+void TaskEditor::AddEntry(const QString& source, const QString& target) {
+    const int kind = m_window.TaskKind();
+    const RadioGroup* options =
+        tasks::IsBackup(kind) ? m_page.backupOptions() : m_page.transferOptions();
+    tasks::definition entry{ToUtf8(source), ToUtf8(target),
+                            static_cast<std::uint8_t>(options->itemIndex())};
+    const std::string line = tasks::ListLine(kind, entry);
+    const QListWidget* list = m_page.taskList();
+    bool duplicate = false;
+    for (int i = 0; i < list->count() && !duplicate; ++i)
+        duplicate = platform::PathsEqual(ToUtf8(list->item(i)->text()), line);
+    if (!duplicate) m_window.sequence.push_back(std::move(entry));
+    m_window.modified = true;
+}
+
+void TaskEditor::AddTaskButtonClick() {
+    m_page.deleteTaskButton()->setEnabled(false);
+    const QString source = m_page.sourceTree()->path();
+    const QString target = m_page.targetTree()->path();
+    // The exact text is compared on purpose: the same folder in other letter case is another
+    // folder where the file system tells case apart.
+    if (Qualifies(source) && Qualifies(target) && source != target) AddEntry(source, target);
+    m_window.ShowTaskList();
+}
+
+void TaskEditor::AddmydocsClick() {
+    m_page.deleteTaskButton()->setEnabled(false);
+    // An account without a documents folder gives no source at all: that adds nothing.
+    const QString documents = FromUtf8(platform::DocumentsFolder());
+    const QString target = m_page.targetTree()->path();
+    if (Qualifies(documents) && Qualifies(target) && documents != target)
+        AddEntry(documents, target);
+    m_window.ShowTaskList();
+}
+
+void TaskEditor::EditTaskButtonClick() {
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    const tasks::definition& entry = m_window.sequence[static_cast<size_t>(index)];
+    // Made for each edit: its fields would otherwise stand beside the window's own Edit1.
+    PathForm form(&m_window);
+    form.sourceEdit()->setText(FromUtf8(entry.source));
+    form.targetEdit()->setText(FromUtf8(entry.target));
+    if (m_window.dialogs().exec(form) == QDialog::Accepted) {
+        const QString source = form.sourceEdit()->text();
+        const QString target = form.targetEdit()->text();
+        if (platform::DirectoryExists(ToUtf8(source)) &&
+            platform::DirectoryExists(ToUtf8(target))) {
+            tasks::definition& changed = m_window.sequence[static_cast<size_t>(index)];
+            changed.source = ToUtf8(source);
+            changed.target = ToUtf8(target);
+            m_window.ShowTaskList();
+            m_window.modified = true;
+        }
+    }
+    ShowEntry(index);
+}
+
+void TaskEditor::DeleteTaskButtonClick() {
+    const int index = SelectedIndex();
+    if (index >= 0) m_window.sequence.erase(m_window.sequence.begin() + index);
+    m_window.modified = true;
+    m_window.ShowTaskList();
+    m_page.deleteTaskButton()->setEnabled(false);
+    m_page.editTaskButton()->setEnabled(false);
+}
+
+void TaskEditor::ListBox1Click() {
+    m_listKey = false;
+    m_help->DeactivateHelp();
+    m_page.previewLabel()->clear();
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    m_page.deleteTaskButton()->setEnabled(true);
+    m_page.editTaskButton()->setEnabled(true);
+    ShowEntry(index);
+}
+
+void TaskEditor::ShowEntry(int index) {
+    // A copy: setting the option group may change the entry.
+    const tasks::definition entry = m_window.sequence[static_cast<size_t>(index)];
+    m_page.previewLabel()->clear();
+    m_page.sourceTree()->collapseAll();
+    m_page.targetTree()->collapseAll();
+    m_page.sourceTree()->setPath(FromUtf8(entry.source));
+    m_page.targetTree()->setPath(FromUtf8(entry.target));
+    SetOptionGroup(entry.option);
+    RebuildPreview();
+    SelectLine(index);
+}
+
+void TaskEditor::SetOptionGroup(int option) {
+    RadioGroup* options =
+        tasks::IsBackup(m_window.TaskKind()) ? m_page.backupOptions() : m_page.transferOptions();
+    // A stored value other than 0 and 1 reads as the last item, as the task list shows it.
+    options->setItemIndex(std::clamp(option, 0, options->count() - 1));
+}
+
+void TaskEditor::RadioGroup2Click() {
+    OptionClick(m_page.backupOptions()->itemIndex());
+}
+
+void TaskEditor::RadioGroup3Click() {
+    OptionClick(m_page.transferOptions()->itemIndex());
+}
+
+void TaskEditor::OptionClick(int option) {
+    m_help->DeactivateHelp();
+    m_window.modified = true;
+    m_page.previewLabel()->clear();
+    RebuildPreview();
+    const int index = SelectedIndex();
+    if (index < 0) return;
+    m_window.sequence[static_cast<size_t>(index)].option = static_cast<std::uint8_t>(option);
+    m_window.ShowTaskList();
+}
+
+void TaskEditor::RefreshPath() {
+    m_page.previewLabel()->clear();
+    RebuildPreview();
+}
+
+void TaskEditor::ShellTreeView3Click() {
+    m_help->DeactivateHelp();
+    m_page.addDirectoryButton()->setEnabled(true);
+}
+
+void TaskEditor::ToolButton5Click() {
+    FolderTree* tree = m_page.targetTree();
+    const QString folder = tree->path();
+    InputRequest request;
+    request.title = QStringLiteral("Add directory");
+    request.label = QStringLiteral("New directory");
+    const QString name = m_window.dialogs().inputText(&m_window, request).value_or(QString());
+    // Without a chosen folder the name would land in the file-system root.
+    if (Qualifies(folder)) {
+        const std::string path = platform::JoinPath(ToUtf8(folder), ToUtf8(name));
+        // Whether it worked shows in the tree; a refused name is not worth a message.
+        if (!platform::DirectoryExists(path)) platform::CreateFolder(path);
+    }
+    RereadFolders(*tree, {folder});
+    ExpandFolder(*tree, folder);
+}
+
+void TaskEditor::ToolButton13Click() {
+    for (FolderTree* tree : {m_page.sourceTree(), m_page.targetTree()})
+        RereadFolders(*tree, ExpandedFolders(*tree));
+}
+
+}  // namespace corvane::gui
