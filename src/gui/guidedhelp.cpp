@@ -17,7 +17,8 @@ namespace corvane::gui {
 namespace {
 
 constexpr int kBevel = 2;
-constexpr int kLabelPixels = 22;
+constexpr int kLinePixels = 22;     // the height of a line of a caption
+constexpr int kSmallestPixels = 9;  // the smallest font a caption shrinks to
 
 struct HintSpec {
     const char* panel;
@@ -78,7 +79,7 @@ HintBox::HintBox(const QString& name, const QString& labelName, const QString& c
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font = m_label->font();
     font.setBold(true);
-    font.setPixelSize(kLabelPixels);
+    font.setPixelSize(kLinePixels);
     m_label->setFont(font);
 
     auto* layout = new QVBoxLayout(this);
@@ -88,10 +89,21 @@ HintBox::HintBox(const QString& name, const QString& labelName, const QString& c
     hide();
 }
 
-QSize HintBox::fittingSize(int width) const {
+QSize HintBox::fit(int width) {
     const int edge = 2 * (frameWidth() + kBevel);
-    const int text = m_label->heightForWidth(width - edge);
-    return {width, std::max(m_size.height(), text + edge)};
+    QFont font = m_label->font();
+    int pixels = kLinePixels;
+    auto fits = [&] {
+        font.setPixelSize(pixels);
+        m_label->setFont(font);
+        return QFontMetrics(font).height() <= kLinePixels &&
+               m_label->heightForWidth(width - edge) <= m_size.height() - edge;
+    };
+    while (!fits() && pixels > kSmallestPixels) --pixels;
+    const QSize size(width,
+                     std::max(m_size.height(), m_label->heightForWidth(width - edge) + edge));
+    resize(size);
+    return size;
 }
 
 void HintBox::paintEvent(QPaintEvent* event) {
@@ -156,22 +168,32 @@ void GuidedHelp::PlaceBoxes() {
     QWidget* panel = m_page.editorPanel();
     const QRect bounds = panel->rect();
 
+    // The tool bar's buttons from "Save as..." to the last one shown.
+    QRect buttons = RectIn(m_page.saveTaskButton(), panel);
+    for (const QToolButton* button :
+         m_page.saveTaskButton()->parentWidget()->findChildren<QToolButton*>(
+             QString(), Qt::FindDirectChildrenOnly))
+        if (button->isVisibleTo(panel) && button->x() > buttons.x())
+            buttons |= RectIn(button, panel);
+
     const QRect steps[kBoxes] = {
         RectIn(m_page.kindGroup(), panel) | RectIn(m_page.backupOptions(), panel),
         RectIn(m_page.sourceTree(), panel),
         RectIn(m_page.targetTree(), panel),
         RectIn(m_page.addTaskButton(), panel) | RectIn(m_page.addMyDocsButton(), panel) |
             RectIn(m_page.previewLabel(), panel),
-        RectIn(m_page.saveTaskButton(), panel),
+        buttons,
     };
     for (int i = 0; i < kBoxes; ++i) {
         HintBox* box = m_boxes[static_cast<size_t>(i)];
         const int width = std::min(kHints[static_cast<size_t>(i)].width, bounds.width());
-        QRect place(QPoint(0, 0), box->fittingSize(width));
+        QRect place(QPoint(0, 0), box->fit(width));
         place.moveCenter(steps[i].center());
-        // The last hint points at "Save as...": it starts there rather than hiding the buttons
-        // before it.
-        if (i == kBoxes - 1) place.moveLeft(steps[i].left());
+        // Over the buttons the hint would hide "Save as..." itself: it stands beside them, at
+        // the top of the tool bar, as long as there is room.
+        if (i == kBoxes - 1) place.moveTopLeft(QPoint(steps[i].right() + 8, steps[i].top()));
+        // A tree shows its chosen folder in its middle: the hint keeps clear of it.
+        if (i == 1 || i == 2) place.moveBottom(steps[i].bottom() - 8);
         if (place.right() > bounds.right()) place.moveRight(bounds.right());
         if (place.left() < bounds.left()) place.moveLeft(bounds.left());
         if (place.bottom() > bounds.bottom()) place.moveBottom(bounds.bottom());

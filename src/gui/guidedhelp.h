@@ -11,7 +11,8 @@ namespace corvane::gui {
 class TaskPage;
 
 // A hint box of the guided help: a single-line border around a raised bevel on the tooltip
-// colour, holding one label. It lets every mouse event through to the control below it.
+// colour, holding one bold, centred, word-wrapped label. It lets every mouse event through to
+// the control below it.
 class HintBox : public QFrame {
     Q_OBJECT
 public:
@@ -21,8 +22,11 @@ public:
     QLabel* label() const { return m_label; }
     // The caption as designed, with "&" before the underlined digit.
     QString caption() const { return m_caption; }
-    // The designed size, or taller when the caption needs more lines than it allows.
-    QSize fittingSize(int width) const;
+    QSize designedSize() const { return m_size; }
+    // Gives the box the designed height and the width given (the designed one unless there is
+    // less room), and the caption the largest font up to 22 pixels of line height with which
+    // it fits. Only a caption that fits at no readable size makes the box taller.
+    QSize fit(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

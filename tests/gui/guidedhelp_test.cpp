@@ -81,7 +81,6 @@ void GuidedHelpTest::helpShowsAndHidesTheHints() {
         QCOMPARE(box->label()->objectName(), QStringLiteral("Label%1").arg(3 + i));
         QCOMPARE(box->caption(), captions[i]);
         QVERIFY(box->label()->text().startsWith(QStringLiteral("Step <u>%1</u>: ").arg(i + 1)));
-        QCOMPARE(box->label()->font().pixelSize(), 22);
         QVERIFY(box->label()->font().bold());
     }
 
@@ -94,27 +93,43 @@ void GuidedHelpTest::theHintsStandOverTheirSteps() {
     Helped helped;
     helped.press();
     TaskPage* page = helped.page;
+    QWidget* toolBar = page->saveTaskButton()->parentWidget();
     const QRect steps[GuidedHelp::kBoxes] = {
         helped.place(page->kindGroup()) | helped.place(page->backupOptions()),
         helped.place(page->sourceTree()), helped.place(page->targetTree()),
         helped.place(page->addTaskButton()) | helped.place(page->previewLabel()),
-        helped.place(page->saveTaskButton())};
+        helped.place(toolBar)};
     const QSize sizes[GuidedHelp::kBoxes] = {{223, 88}, {223, 62}, {223, 62}, {431, 37}, {223, 40}};
     for (int i = 0; i < GuidedHelp::kBoxes; ++i) {
-        const QRect box = helped.help->box(i)->geometry();
-        QCOMPARE(box.width(), sizes[i].width());
-        QVERIFY2(box.height() >= sizes[i].height(), qPrintable(QString::number(i)));
-        QVERIFY2(box.intersects(steps[i]), qPrintable(QString::number(i)));
-        // The caption fits: the label needs no more height than it has.
-        const QLabel* label = helped.help->box(i)->label();
-        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
-                 qPrintable(QString::number(i)));
+        const QString which = QString::number(i);
+        HintBox* box = helped.help->box(i);
+        QCOMPARE(box->size(), sizes[i]);
+        QVERIFY2(box->geometry().intersects(steps[i]), qPrintable(which));
+        // The caption fits its box, in lines at most 22 pixels high.
+        const QLabel* label = box->label();
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable(which));
+        QVERIFY2(QFontMetrics(label->font()).height() <= 22, qPrintable(which));
+        QVERIFY2(QFontMetrics(label->font()).height() >= 18, qPrintable(which));
+        for (int other = 0; other < i; ++other)
+            QVERIFY2(!box->geometry().intersects(helped.help->box(other)->geometry()),
+                     qPrintable(which));
     }
-    // Steps 2 and 3 stay inside their groups.
+    // Steps 2 and 3 stay inside their groups, clear of the folder chosen in the tree.
     QVERIFY(helped.place(page->sourceGroup()).contains(helped.help->box(1)->geometry()));
     QVERIFY(helped.place(page->targetGroup()).contains(helped.help->box(2)->geometry()));
-    // Step 5 starts at "Save as...", not over "New".
-    QCOMPARE(helped.help->box(4)->x(), helped.place(page->saveTaskButton()).x());
+    for (int i : {1, 2}) {
+        const FolderTree* tree = i == 1 ? page->sourceTree() : page->targetTree();
+        auto chosen = [&] {
+            const QRect line = tree->visualRect(tree->currentIndex());
+            return QRect(tree->viewport()->mapTo(page->editorPanel(), line.topLeft()), line.size());
+        };
+        QTRY_VERIFY(helped.place(tree->viewport()).contains(chosen()));
+        QVERIFY(!chosen().intersects(helped.help->box(i)->geometry()));
+    }
+    // Step 5 hides no button of the tool bar.
+    for (const QToolButton* button : toolBar->findChildren<QToolButton*>())
+        QVERIFY(!button->isVisible() ||
+                !helped.place(button).intersects(helped.help->box(4)->geometry()));
 }
 
 void GuidedHelpTest::theHintsFollowTheWindowsSize() {
@@ -122,7 +137,9 @@ void GuidedHelpTest::theHintsFollowTheWindowsSize() {
     helped.press();
     TaskPage* page = helped.page;
     auto centred = [&](int box, const QWidget* tree) {
-        return helped.place(tree).center() == helped.help->box(box)->geometry().center();
+        const QRect hint = helped.help->box(box)->geometry();
+        return helped.place(tree).contains(hint) &&
+               helped.place(tree).center().x() == hint.center().x();
     };
     QVERIFY(centred(1, page->sourceTree()));
     QVERIFY(centred(2, page->targetTree()));
