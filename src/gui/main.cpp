@@ -1,14 +1,23 @@
+#include <QApplication>
+#include <QPointer>
+
+#include "gui/brand.h"
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
+#include "gui/splash.h"
 #include "gui/termination.h"
 #include "platform/termination.h"
 
-#include <QApplication>
-
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The splash window comes first of all windows: its five seconds run from here, through
+    // the creation of the main window. It may be gone before it is ever shown.
+    QPointer<corvane::gui::TOpening> splash = new corvane::gui::TOpening;
+
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Halvorix"));
+    QApplication::setWindowIcon(corvane::gui::ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
 
     corvane::gui::QtDialogs dialogs;
     int status = 0;
@@ -18,8 +27,13 @@ int main(int argc, char* argv[]) {
         const QStringList arguments = QApplication::arguments();
         window.FormCreate(arguments.size() > 1 ? arguments.at(1) : QString());
         window.showFirstTime();
+        if (splash) {
+            splash->show();
+            splash->raise();
+        }
         status = QApplication::exec();
     }  // the window's end runs FormDestroy
+    delete splash;
     corvane::platform::OnTerminationRequest({});
     return status;
 }

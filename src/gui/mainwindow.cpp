@@ -1,6 +1,7 @@
 #include "gui/mainwindow.h"
 
 #include "gui/backuppage.h"
+#include "gui/brand.h"
 #include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mailer.h"
@@ -18,7 +19,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScreen>
-#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QTabWidget>
@@ -31,6 +31,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Corvane"));
+    setWindowIcon(ProgramIcon());
     BuildPages();
 }
 
@@ -58,7 +59,7 @@ void MainWindow::BuildPages() {
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_trayIcon = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
+    m_trayIcon = new QSystemTrayIcon(ProgramIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -94,6 +95,8 @@ void MainWindow::BuildPages() {
     m_mailer = new Mailer(this);
     connect(m_settingsPage->testButton(), &QToolButton::clicked, this,
             &MainWindow::ToolButton6Click);
+    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this,
+            &MainWindow::ToolButton27Click);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
     m_taskEditor = new TaskEditor(*this);

@@ -138,10 +138,17 @@ public slots:
     void TabSheet2Exit();
     // "Test" on the Settings page: a test mail with the current mail settings.
     void ToolButton6Click();
+    // "About" on the Settings page: a new About box, its figures measured now, shown modally.
+    void ToolButton27Click();
 
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
     void notificationFinished(bool sent, const QString& reason);
+
+public:
+    // Registers the definition-file type for this program file; a success is remembered and
+    // makes the shutdown write the settings' mark, so later starts do not register again.
+    void RegisterFileType();
 
 protected:
     // FormClose.

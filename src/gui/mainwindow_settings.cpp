@@ -24,6 +24,7 @@ void MainWindow::ReadSettingsFile() {
         settings::ReadSettings(ToUtf8(settingsFilePath()), ToUtf8(m_myfolder));
     for (const auto& error : read.errors) m_dialogs.error(this, FromUtf8(error));
     ApplySettings(read.settings);
+    if (m_registryMark != "1") RegisterFileType();
 }
 
 void MainWindow::ApplySettings(const settings::Settings& s) {

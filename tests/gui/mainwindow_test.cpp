@@ -188,6 +188,8 @@ void MainWindowTest::everyNamedControlIsThere() {
 void MainWindowTest::aNormalEndWritesEveryKeyInOrder() {
     TestHome home;
     ScriptedDialogs dialogs;
+    // The file-type registration cannot succeed here: a file stands where its folder would go.
+    WriteBytes(home.file(QStringLiteral(".local/share")), "x");
     StartMainWindow(dialogs).reset();
 
     settings::Settings defaults;

@@ -56,14 +56,18 @@ int ScriptedDialogs::exec(QDialog& dialog) {
 }
 
 TestHome::TestHome()
-    : m_oldHome(qgetenv("HOME")), m_oldConfig(qgetenv("XDG_CONFIG_HOME")) {
+    : m_oldHome(qgetenv("HOME")),
+      m_oldConfig(qgetenv("XDG_CONFIG_HOME")),
+      m_oldData(qgetenv("XDG_DATA_HOME")) {
     qputenv("HOME", QFile::encodeName(path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(file(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(file(QStringLiteral(".local/share"))));
 }
 
 TestHome::~TestHome() {
     qputenv("HOME", m_oldHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    qputenv("XDG_DATA_HOME", m_oldData);
 }
 
 QString TestHome::path() const { return gui::FromUtf8(m_dir.path()); }

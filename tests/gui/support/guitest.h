@@ -40,8 +40,9 @@ public:
     int exec(QDialog& dialog) override;
 };
 
-// A home folder of its own for one test: HOME and XDG_CONFIG_HOME point into a fresh temporary
-// folder while the object lives, so the program folder is <home>/Documents/Corvane.
+// A home folder of its own for one test: HOME, XDG_CONFIG_HOME and XDG_DATA_HOME point into a
+// fresh temporary folder while the object lives, so the program folder is
+// <home>/Documents/Corvane and the file-type registration writes below <home>/.local/share.
 class TestHome {
 public:
     TestHome();
@@ -59,6 +60,7 @@ private:
     TempDir m_dir;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
+    QByteArray m_oldData;
 };
 
 // A main window as the program starts it: built with `dialogs`, then FormCreate with the

@@ -1,0 +1,100 @@
+#include "gui/aboutbox.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <cmath>
+
+#include "gui/brand.h"
+
+namespace corvane::gui {
+namespace {
+
+QLabel* MakeRowLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(15);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About Vantorel"));
+    const BrandedFrame frame = BuildBrandedFrame(this, QSize(517, 362), 65, 148);
+
+    auto* line = new QFrame(frame.mainArea);
+    line->setObjectName(QStringLiteral("Bevel1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    frame.layout->addSpacing(8);
+    frame.layout->addWidget(line);
+
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(10);
+    rows->setVerticalSpacing(4);
+    rows->addWidget(
+        MakeRowLabel(QStringLiteral("Label1"),
+                     QStringLiteral("Physical Memory Available to Windows:"), frame.mainArea),
+        0, 0);
+    m_physMem = MakeRowLabel(QStringLiteral("PhysMem"), {}, frame.mainArea);
+    rows->addWidget(m_physMem, 0, 1, Qt::AlignRight);
+    rows->addWidget(
+        MakeRowLabel(QStringLiteral("Label2"), QStringLiteral("Memory in Use:"), frame.mainArea), 1,
+        0);
+    m_freeRes = MakeRowLabel(QStringLiteral("FreeRes"), {}, frame.mainArea);
+    rows->addWidget(m_freeRes, 1, 1, Qt::AlignRight);
+    frame.layout->addLayout(rows);
+    frame.layout->addStretch();
+
+    m_ok = new QPushButton(QStringLiteral("OK"), frame.mainArea);
+    m_ok->setObjectName(QStringLiteral("OKButton"));
+    m_ok->setDefault(true);
+    m_ok->setAutoDefault(true);
+    m_ok->setMinimumWidth(88);
+    // Esc rejects a dialog and Enter presses its default button: both end here.
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    frame.layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+
+    FormCreate();
+}
+
+QString TAboutBox::PhysMemText(std::uint64_t totalBytes, const QLocale& locale) {
+    const auto kilobytes =
+        static_cast<qlonglong>(std::llround(static_cast<double>(totalBytes) / 1024.0));
+    // The pattern "#,###" writes no digit for zero.
+    // Every locale's separator is written, also where the locale would leave it out (as "C"
+    // does).
+    QLocale grouping = locale;
+    grouping.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QString number = kilobytes == 0 ? QString() : grouping.toString(kilobytes);
+    return number + QStringLiteral(" KB");
+}
+
+QString TAboutBox::FreeResText(int memoryLoad) {
+    return QStringLiteral("%1 %").arg(memoryLoad);
+}
+
+void TAboutBox::FormCreate() {
+    const platform::MemoryStatus status = platform::QueryMemoryStatus();
+    m_physMem->setText(PhysMemText(status.totalPhysical, QLocale()));
+    m_freeRes->setText(FreeResText(status.memoryLoad));
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
+}  // namespace corvane::gui

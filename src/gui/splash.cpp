@@ -1,0 +1,35 @@
+#include "gui/splash.h"
+
+#include <QBoxLayout>
+#include <QTimer>
+
+#include "gui/brand.h"
+
+namespace corvane::gui {
+
+TOpening::TOpening(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_timer1(new QTimer(this)) {
+    setObjectName(QStringLiteral("Opening"));
+    const BrandedFrame frame = BuildBrandedFrame(this, QSize(492, 308), 62, 148);
+    frame.layout->insertStretch(0);
+    frame.layout->addStretch();
+
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setSingleShot(true);
+    m_timer1->setInterval(kDisplayMilliseconds);
+    connect(m_timer1, &QTimer::timeout, this, &TOpening::Timer1Timer);
+    m_timer1->start();
+}
+
+void TOpening::Timer1Timer() {
+    hide();
+    deleteLater();
+}
+
+void TOpening::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    CentreOnScreen(this);
+}
+
+}  // namespace corvane::gui
