@@ -17,8 +17,10 @@ QLabel* MakeRowLabel(const QString& name, const QString& text, QWidget* parent) 
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     QFont font;
+    // Where the Windows font is missing, one of Arial's measure comes closest to its width.
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     font.setPixelSize(15);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -33,6 +35,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Vantorel"));
     const BrandedFrame frame = BuildBrandedFrame(this, QSize(517, 362), 65, 148);
+    frame.layout->setContentsMargins(10, 8, 10, 12);
 
     auto* line = new QFrame(frame.mainArea);
     line->setObjectName(QStringLiteral("Bevel1"));
@@ -42,19 +45,24 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     frame.layout->addWidget(line);
 
     auto* rows = new QGridLayout;
-    rows->setHorizontalSpacing(10);
+    rows->setHorizontalSpacing(8);
     rows->setVerticalSpacing(4);
-    rows->addWidget(
-        MakeRowLabel(QStringLiteral("Label1"),
-                     QStringLiteral("Physical Memory Available to Windows:"), frame.mainArea),
-        0, 0);
-    m_physMem = MakeRowLabel(QStringLiteral("PhysMem"), {}, frame.mainArea);
-    rows->addWidget(m_physMem, 0, 1, Qt::AlignRight);
-    rows->addWidget(
-        MakeRowLabel(QStringLiteral("Label2"), QStringLiteral("Memory in Use:"), frame.mainArea), 1,
-        0);
-    m_freeRes = MakeRowLabel(QStringLiteral("FreeRes"), {}, frame.mainArea);
-    rows->addWidget(m_freeRes, 1, 1, Qt::AlignRight);
+    rows->setColumnStretch(0, 1);
+    auto addRow = [&](int row, const QString& captionName, const QString& caption,
+                      const QString& valueName) {
+        QLabel* label = MakeRowLabel(captionName, caption, frame.mainArea);
+        // A font wider than the designed one wraps the caption rather than cut it.
+        label->setWordWrap(true);
+        rows->addWidget(label, row, 0, Qt::AlignTop);
+        QLabel* value = MakeRowLabel(valueName, {}, frame.mainArea);
+        rows->addWidget(value, row, 1, Qt::AlignRight | Qt::AlignTop);
+        return value;
+    };
+    m_physMem =
+        addRow(0, QStringLiteral("Label1"), QStringLiteral("Physical Memory Available to Windows:"),
+               QStringLiteral("PhysMem"));
+    m_freeRes = addRow(1, QStringLiteral("Label2"), QStringLiteral("Memory in Use:"),
+                       QStringLiteral("FreeRes"));
     frame.layout->addLayout(rows);
     frame.layout->addStretch();
 
