@@ -97,6 +97,7 @@ void MainWindow::BuildPages() {
             &MainWindow::ToolButton6Click);
     connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this,
             &MainWindow::ToolButton27Click);
+    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::ToolButton9Click);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
     m_taskEditor = new TaskEditor(*this);

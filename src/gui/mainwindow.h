@@ -140,6 +140,10 @@ public slots:
     void ToolButton6Click();
     // "About" on the Settings page: a new About box, its figures measured now, shown modally.
     void ToolButton27Click();
+    // "Print" on the Task page: the title, the task's file and its list lines, each a protocol
+    // line written on top of the Schedule page's protocol pane, printed from there; the pane is
+    // emptied after.
+    void ToolButton9Click();
 
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
