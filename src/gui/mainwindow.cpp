@@ -101,6 +101,7 @@ void MainWindow::BuildPages() {
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
     m_taskEditor = new TaskEditor(*this);
+    ConnectSchedulePage();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {
@@ -131,6 +132,7 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
     RadioGroup1Click();
     sequence.clear();
 
+    ReadScheduleFile();
     setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
 
     if (!commandLineFile.isEmpty() && platform::FileExists(ToUtf8(commandLineFile))) {
@@ -219,6 +221,7 @@ void MainWindow::FormDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     if (m_myfolder.isEmpty()) return;  // FormCreate never ran: nothing was read, nothing to keep
+    WriteScheduleFile();
     try {
         settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());
     } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "mail/mail_settings.h"
+#include "platform/clock.h"
+#include "scheduler/schedule_list.h"
 #include "settings/settings.h"
 #include "tasks/task.h"
 
@@ -79,7 +81,8 @@ public:
     // Shows the window for the first time: centred on the desktop at the size FormCreate gave
     // it, then maximized if the settings say so.
     void showFirstTime();
-    // Shutdown: writes the settings. Runs once; the destructor runs it when nobody did.
+    // Shutdown: writes the schedule file and the settings. Runs once; the destructor runs it
+    // when nobody did.
     void FormDestroy();
 
     // True once "Exit" (or a termination request) ended the program.
@@ -122,6 +125,16 @@ public:
                           std::function<void(bool sent)> then = {});
     Mailer* mailer() const { return m_mailer; }
 
+    // The schedule list as ListBox10 shows it, line for line.
+    const scheduler::ScheduleList& scheduleList() const { return m_schedule; }
+    QString scheduleFilePath() const;
+    // The scheduler's state: stopped (at start, after Stop), armed (Timer1 runs), in a pass,
+    // or ended (a pass found an empty list: the timer stays off until Stop).
+    enum class SchedulerState { Stopped, Armed, InPass, Ended };
+    SchedulerState schedulerState() const { return m_schedulerState; }
+    // The local time that Timer1Timer goes by (tests set a clock of their own).
+    void setClock(std::function<platform::LocalDateTime()> clock) { m_clock = std::move(clock); }
+
 public slots:
     void RadioGroup1Click();
     // "Save as..."; true when the task was saved.
@@ -145,6 +158,14 @@ public slots:
     // emptied after.
     void ToolButton9Click();
 
+    // "Schedule" on the Task page: puts the open task's file on the schedule list.
+    void ScheduleClick();
+    // "Remove" on the Schedule page: takes the selected file off the list.
+    void ToolButton25Click();
+    // "Start" and "Stop" on the Schedule page: arm and disarm Timer1.
+    void ToolButton17Click();
+    void ToolButton19Click();
+
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
     void notificationFinished(bool sent, const QString& reason);
@@ -162,6 +183,9 @@ protected:
 private:
     void BuildPages();
     void ReadSettingsFile();
+    void ConnectSchedulePage();
+    void ReadScheduleFile();
+    void WriteScheduleFile();
 
     Dialogs& m_dialogs;
     QString m_myfolder;
@@ -184,6 +208,12 @@ private:
     bool m_registrationDone = false;
     bool m_exitRequested = false;
     bool m_destroyed = false;
+
+    scheduler::ScheduleList m_schedule;
+    // The schedule file could not be read at start: it is not overwritten at the end.
+    bool m_keepScheduleFile = false;
+    SchedulerState m_schedulerState = SchedulerState::Stopped;
+    std::function<platform::LocalDateTime()> m_clock = platform::LocalNow;
 };
 
 }  // namespace corvane::gui

@@ -36,6 +36,8 @@ SchedulePage::SchedulePage(QWidget* parent) : QWidget(parent) {
     m_weekday = new QComboBox;
     m_weekday->setObjectName(QStringLiteral("ComboBox1"));
     m_weekday->setEditable(true);
+    // A typed day that is none of the items selects none; it is never added as an item.
+    m_weekday->setInsertPolicy(QComboBox::NoInsert);
     m_weekday->addItems({QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                          QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                          QStringLiteral("Friday"), QStringLiteral("Saturday"),
@@ -55,7 +57,8 @@ SchedulePage::SchedulePage(QWidget* parent) : QWidget(parent) {
 
     m_list = new QListWidget;
     m_list->setObjectName(QStringLiteral("ListBox10"));
-    m_list->setSortingEnabled(true);
+    // The window inserts each path at its place in the schedule list's order, which ignores
+    // letter case as the list's sorting would not.
     groupLayout->addWidget(m_list, 1);
 
     m_protocol = MakeProtocolPane(QStringLiteral("RichEdit4"));
@@ -67,6 +70,10 @@ SchedulePage::SchedulePage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(m_splitter);
+}
+
+int SchedulePage::weekdayIndex() const {
+    return m_weekday->findText(m_weekday->currentText(), Qt::MatchFixedString);
 }
 
 }  // namespace corvane::gui

@@ -33,8 +33,11 @@ public:
     UpDown* dailyHour() const { return m_dailyHour; }              // UpDown2, 0..23
     UpDown* weeklyHour() const { return m_weeklyHour; }            // UpDown3, 0..23
     QComboBox* weekday() const { return m_weekday; }               // ComboBox1, Monday..Sunday
+    // The item that the day text names (0 Monday .. 6 Sunday, letter case ignored), or -1 for
+    // a typed text that is none of the items.
+    int weekdayIndex() const;
 
-    QListWidget* scheduleList() const { return m_list; }           // ListBox10, sorted
+    QListWidget* scheduleList() const { return m_list; }           // ListBox10
     QGroupBox* protocolGroup() const { return m_protocolGroup; }  // GroupBox15
     QTextEdit* protocol() const { return m_protocol; }            // RichEdit4
 
