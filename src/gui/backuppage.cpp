@@ -1,5 +1,7 @@
 #include "gui/backuppage.h"
 
+#include "gui/listbox.h"
+#include "gui/protocoledit.h"
 #include "gui/widgets.h"
 
 #include <QBoxLayout>
@@ -47,6 +49,13 @@ QString Name(const char* name) { return QString::fromLatin1(name); }
 
 }  // namespace
 
+void SetWhiteBackground(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
 QTextEdit* MakeProtocolPane(const QString& name, QWidget* parent) {
     auto* pane = new QTextEdit(parent);
     pane->setObjectName(name);
@@ -69,12 +78,13 @@ BackupPage::BackupPage(Direction direction, QWidget* parent)
     m_start->hide();
     m_stop->hide();
 
-    m_copyList = MakeListBox(Name(n.copyList), QColor(0, 128, 0), nullptr);
+    m_copyList = new ListBox(Name(n.copyList), QColor(0, 128, 0));
     m_copyGroup = MakeGroup(Name(n.copyGroup), QStringLiteral("Copy"), m_copyList);
-    m_replaceList = MakeListBox(Name(n.replaceList), QColor(255, 128, 0), nullptr);
+    m_replaceList = new ListBox(Name(n.replaceList), QColor(255, 128, 0));
     m_replaceGroup = MakeGroup(Name(n.replaceGroup), QStringLiteral("Replace"), m_replaceList);
-    m_deleteList = MakeListBox(Name(n.deleteList), QColor(255, 0, 0), nullptr);
+    m_deleteList = new ListBox(Name(n.deleteList), QColor(255, 0, 0));
     m_deleteGroup = MakeGroup(Name(n.deleteGroup), QStringLiteral("Delete"), m_deleteList);
+    for (QGroupBox* group : {m_copyGroup, m_replaceGroup, m_deleteGroup}) SetWhiteBackground(group);
 
     m_replaceHeight = new PaneSplitter(Name(n.replaceHeight), Qt::Vertical);
     m_replaceHeight->setPanes(m_replaceGroup, m_deleteGroup);
@@ -86,9 +96,9 @@ BackupPage::BackupPage(Direction direction, QWidget* parent)
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_copyWidth);
 
-    m_protocol = MakeProtocolPane(Name(n.protocol));
+    m_protocol = new ProtocolEdit(Name(n.protocol));
     m_protocolGroup = MakeGroup(Name(n.protocolGroup), QStringLiteral("Protocol"), m_protocol);
-    m_protocolGroup->setAutoFillBackground(true);
+    SetFailureColour(m_protocolGroup, false);
     m_listPanelHeight = new PaneSplitter(Name(n.listPanelHeight), Qt::Vertical);
     m_listPanelHeight->setPanes(m_listPanel, m_protocolGroup);
 

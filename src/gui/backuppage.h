@@ -3,14 +3,15 @@
 #include <QWidget>
 
 class QGroupBox;
-class QListWidget;
 class QProgressBar;
 class QTextEdit;
 class QToolButton;
 
 namespace corvane::gui {
 
+class ListBox;
 class PaneSplitter;
+class ProtocolEdit;
 
 // A job page of a Data Backup task: "Data Backup" (TabSheet2) or "Restore Data" (TabSheet5).
 // Both have the same layout; they differ in the names of their controls.
@@ -32,13 +33,13 @@ public:
     // Panes.
     QWidget* listPanel() const { return m_listPanel; }              // Panel1     / Panel6
     QGroupBox* copyGroup() const { return m_copyGroup; }            // GroupBox4  / GroupBox8
-    QListWidget* copyList() const { return m_copyList; }            // ListBox2   / ListBox5
+    ListBox* copyList() const { return m_copyList; }                // ListBox2   / ListBox5
     QGroupBox* replaceGroup() const { return m_replaceGroup; }      // GroupBox5  / GroupBox11
-    QListWidget* replaceList() const { return m_replaceList; }      // ListBox3   / ListBox7
+    ListBox* replaceList() const { return m_replaceList; }          // ListBox3   / ListBox7
     QGroupBox* deleteGroup() const { return m_deleteGroup; }        // GroupBox9  / GroupBox10
-    QListWidget* deleteList() const { return m_deleteList; }        // ListBox4   / ListBox6
+    ListBox* deleteList() const { return m_deleteList; }            // ListBox4   / ListBox6
     QGroupBox* protocolGroup() const { return m_protocolGroup; }    // GroupBox6  / GroupBox7
-    QTextEdit* protocol() const { return m_protocol; }              // RichEdit2  / RichEdit1
+    ProtocolEdit* protocol() const { return m_protocol; }           // RichEdit2  / RichEdit1
     QProgressBar* progressBar() const { return m_progress; }        // ProgressBar1 / 3
 
     // Stored pane sizes: width of "Copy" (Splitter5 / 12), height of the list panel
@@ -56,20 +57,23 @@ private:
     QToolButton* m_printProtocol;
     QWidget* m_listPanel;
     QGroupBox* m_copyGroup;
-    QListWidget* m_copyList;
+    ListBox* m_copyList;
     QGroupBox* m_replaceGroup;
-    QListWidget* m_replaceList;
+    ListBox* m_replaceList;
     QGroupBox* m_deleteGroup;
-    QListWidget* m_deleteList;
+    ListBox* m_deleteList;
     QGroupBox* m_protocolGroup;
-    QTextEdit* m_protocol;
+    ProtocolEdit* m_protocol;
     QProgressBar* m_progress;
     PaneSplitter* m_copyWidth;
     PaneSplitter* m_listPanelHeight;
     PaneSplitter* m_replaceHeight;
 };
 
-// A read-only protocol pane.
+// The list groups of the job pages are white.
+void SetWhiteBackground(QWidget* widget);
+
+// A read-only protocol pane (the Schedule page's).
 QTextEdit* MakeProtocolPane(const QString& name, QWidget* parent = nullptr);
 
 }  // namespace corvane::gui

@@ -4,7 +4,11 @@
 #include "gui/brand.h"
 #include "gui/convert.h"
 #include "gui/dialogs.h"
+#include "gui/jobcontroller.h"
+#include "gui/jobview.h"
+#include "gui/listbox.h"
 #include "gui/mailer.h"
+#include "gui/protocoledit.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
 #include "gui/taskeditor.h"
@@ -35,7 +39,12 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
     BuildPages();
 }
 
-MainWindow::~MainWindow() { FormDestroy(); }
+MainWindow::~MainWindow() {
+    // The worker may be in the middle of a file: it stops and returns before any control goes.
+    delete m_jobs;
+    m_jobs = nullptr;
+    FormDestroy();
+}
 
 void MainWindow::BuildPages() {
     m_pages = new QTabWidget(this);
@@ -102,6 +111,7 @@ void MainWindow::BuildPages() {
             &DefinitionFileList::setFolder);
     m_taskEditor = new TaskEditor(*this);
     ConnectSchedulePage();
+    ConnectJobPages();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {
@@ -181,6 +191,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (exit_disabled) {
+        event->ignore();
+        return;
+    }
+    if (jobRunning()) {
+        // The job is stopped first (the file in hand is finished); the window closes when the
+        // worker has returned.
+        m_closeAfterJob = true;
+        StopBackupClick();
         event->ignore();
         return;
     }

@@ -10,15 +10,22 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 
+namespace corvane::engine {
+enum class Page;
+}
+
 namespace corvane::gui {
 
 class BackupPage;
 class Dialogs;
+class JobController;
+class JobView;
 class Mailer;
 class PaneSplitter;
 class SchedulePage;
@@ -175,6 +182,31 @@ public:
     // makes the shutdown write the settings' mark, so later starts do not register again.
     void RegisterFileType();
 
+    // The job pages. A job (a collection, an execution, a stop, a scheduled pass) runs on the
+    // job controller's worker thread, one at a time; while one runs, no other starts and the
+    // "Collect Files" buttons are disabled. The handlers return whether they started a job.
+    JobController* jobController() const { return m_jobs; }
+    bool jobRunning() const;
+public slots:
+    // "Collect Files" on "Data Backup", "Restore Data" and "Data Transfer".
+    bool BackupFilesClick();
+    bool RestoreFilesClick();
+    bool TransferFilesClick();
+    // The Start buttons; backup and restore ask first when files would be overwritten or
+    // deleted. After the execution the view comes to rest (ResetJobView).
+    bool StartBackupClick();
+    bool StartRestoreClick();
+    bool StartTransferClick();
+    // The three Stop buttons: the view comes to rest at once; a running job ends at its next
+    // check point, and its lists are emptied on the worker (EndJob).
+    void StopBackupClick();
+    // ResetJobView's effects on the window: the job pages at rest, by the task's kind. (The
+    // engine's work lists are the worker's; the jobs reset them.)
+    void ResetJobView();
+    // "Save Protocol" (ToolButton2, 11, 15) and "Print Protocol" (ToolButton3, 12, 16).
+    void SaveProtocolClick(engine::Page page);
+    void PrintProtocolClick(engine::Page page);
+
 protected:
     // FormClose.
     void closeEvent(QCloseEvent* event) override;
@@ -214,6 +246,15 @@ private:
     bool m_keepScheduleFile = false;
     SchedulerState m_schedulerState = SchedulerState::Stopped;
     std::function<platform::LocalDateTime()> m_clock = platform::LocalNow;
+
+    void ConnectJobPages();
+    void JobFinished();
+    bool CollectFiles(engine::Page page);
+    bool StartJob(engine::Page page);
+    JobController* m_jobs = nullptr;
+    std::unique_ptr<JobView> m_jobView;
+    // The window was closed while a job ran: it closes when the worker has returned.
+    bool m_closeAfterJob = false;
 };
 
 }  // namespace corvane::gui

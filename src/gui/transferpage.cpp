@@ -1,6 +1,8 @@
 #include "gui/transferpage.h"
 
 #include "gui/backuppage.h"
+#include "gui/listbox.h"
+#include "gui/protocoledit.h"
 #include "gui/widgets.h"
 
 #include <QBoxLayout>
@@ -24,10 +26,12 @@ TransferPage::TransferPage(QWidget* parent) : QWidget(parent) {
     m_stop->hide();
 
     const QColor green(0, 128, 0);
-    m_copyList = MakeListBox(QStringLiteral("ListBox9"), green, nullptr);
+    m_copyList = new ListBox(QStringLiteral("ListBox9"), green);
     m_copyGroup = MakeGroup(QStringLiteral("GroupBox14"), QStringLiteral("Copy"), m_copyList);
-    m_moveList = MakeListBox(QStringLiteral("ListBox8"), green, nullptr);
+    m_moveList = new ListBox(QStringLiteral("ListBox8"), green);
     m_moveGroup = MakeGroup(QStringLiteral("GroupBox12"), QStringLiteral("Move"), m_moveList);
+    SetWhiteBackground(m_copyGroup);
+    SetWhiteBackground(m_moveGroup);
     m_copyWidth = new PaneSplitter(QStringLiteral("Splitter8"), Qt::Horizontal);
     m_copyWidth->setPanes(m_copyGroup, m_moveGroup);
     m_listPanel = new QWidget;
@@ -36,10 +40,10 @@ TransferPage::TransferPage(QWidget* parent) : QWidget(parent) {
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_copyWidth);
 
-    m_protocol = MakeProtocolPane(QStringLiteral("RichEdit3"));
+    m_protocol = new ProtocolEdit(QStringLiteral("RichEdit3"));
     m_protocolGroup =
         MakeGroup(QStringLiteral("GroupBox13"), QStringLiteral("Protocol"), m_protocol);
-    m_protocolGroup->setAutoFillBackground(true);
+    SetFailureColour(m_protocolGroup, false);
     m_listPanelHeight = new PaneSplitter(QStringLiteral("Splitter9"), Qt::Vertical);
     m_listPanelHeight->setPanes(m_listPanel, m_protocolGroup);
 

@@ -3,14 +3,14 @@
 #include <QWidget>
 
 class QGroupBox;
-class QListWidget;
 class QProgressBar;
-class QTextEdit;
 class QToolButton;
 
 namespace corvane::gui {
 
+class ListBox;
 class PaneSplitter;
+class ProtocolEdit;
 
 // The "Data Transfer" page (TabSheet3).
 class TransferPage : public QWidget {
@@ -26,11 +26,11 @@ public:
 
     QWidget* listPanel() const { return m_listPanel; }            // Panel8
     QGroupBox* copyGroup() const { return m_copyGroup; }          // GroupBox14 "Copy"
-    QListWidget* copyList() const { return m_copyList; }          // ListBox9
+    ListBox* copyList() const { return m_copyList; }              // ListBox9
     QGroupBox* moveGroup() const { return m_moveGroup; }          // GroupBox12 "Move"
-    QListWidget* moveList() const { return m_moveList; }          // ListBox8
+    ListBox* moveList() const { return m_moveList; }              // ListBox8
     QGroupBox* protocolGroup() const { return m_protocolGroup; }  // GroupBox13
-    QTextEdit* protocol() const { return m_protocol; }            // RichEdit3
+    ProtocolEdit* protocol() const { return m_protocol; }         // RichEdit3
     QProgressBar* progressBar() const { return m_progress; }      // ProgressBar2
 
     // Stored pane sizes: width of "Copy" (Splitter8), height of Panel8 (Splitter9).
@@ -45,11 +45,11 @@ private:
     QToolButton* m_printProtocol;
     QWidget* m_listPanel;
     QGroupBox* m_copyGroup;
-    QListWidget* m_copyList;
+    ListBox* m_copyList;
     QGroupBox* m_moveGroup;
-    QListWidget* m_moveList;
+    ListBox* m_moveList;
     QGroupBox* m_protocolGroup;
-    QTextEdit* m_protocol;
+    ProtocolEdit* m_protocol;
     QProgressBar* m_progress;
     PaneSplitter* m_copyWidth;
     PaneSplitter* m_listPanelHeight;

@@ -1,0 +1,135 @@
+#pragma once
+
+// What a job reports, on its way from the worker thread to the window. The worker's observer
+// calls become events in a queue; the window takes the queue at most every few tens of
+// milliseconds and applies it. Events that only set a value (a bar's position, a status
+// panel's text, the failure colour) replace the pending one of their kind, and consecutive
+// lines and done items of one pane or box travel as one batch, so a job of 100,000 files gives
+// the window a few dozen small batches a second, however fast its files go.
+
+#include "engine/observer.h"
+#include "gui/listbox.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace corvane::gui {
+
+// How a job on the worker ended, with the figures that the window and the scheduler read
+// afterwards.
+struct JobSummary {
+    engine::JobEnd end = engine::JobEnd::NotStarted;
+    bool failed = false;  // an execution wrote a failure line
+    bool filenewer = false;
+    std::int64_t DeleteTargetSize = 0;
+    std::int64_t filesToDelete = 0;  // lines of TargetDeleteFileList
+    std::int64_t targetFiles = 0;    // TargetFiles
+    std::string error;               // an error that ended the job (empty: none)
+};
+
+struct JobEvent {
+    enum class Kind {
+        ProtocolLines,  // lines, oldest first
+        ProtocolCleared,
+        ProtocolScrolled,
+        Failure,
+        FailureCleared,
+        Progress,     // position, maximum
+        StatusPanel,  // panel, text
+        Caption,      // box, text
+        ListFilled,   // box, content (null: empty)
+        ItemsDone,    // box, lines
+        JobStopped,
+        ViewReset,
+        JobEnded,           // end
+        CollectionStarted,  // scheduled: the scheduler's collection (else a Collect Files click)
+        ExecutionStarted,   // scheduled: the scheduler's execution (else a Start click)
+        Call,               // call: window work that must keep its place among the job's events
+        Finished,           // summary: the worker has returned
+    };
+
+    Kind kind = Kind::Call;
+    engine::Page page = engine::Page::Backup;
+    engine::Box box = engine::Box::Copy;
+    int panel = 0;
+    std::int64_t position = 0;
+    std::int64_t maximum = 0;
+    engine::JobEnd end = engine::JobEnd::NotStarted;
+    bool scheduled = false;
+    std::string text;
+    std::vector<std::string> lines;
+    std::unique_ptr<ListContent> content;
+    std::function<void()> call;
+    JobSummary summary;
+};
+
+// The observer of the window's engine: turns the engine's calls into queued events. Calls
+// come from the worker thread; Take() is called on the window's thread.
+class JobEventQueue : public engine::JobObserver {
+public:
+    // `wake` is called (on the worker thread) when the first event goes into an empty queue
+    // that nobody has been told about yet.
+    explicit JobEventQueue(std::function<void()> wake) : m_wake(std::move(wake)) {}
+
+    // A test may watch the engine's calls on the worker thread, before they are queued.
+    void setTap(engine::JobObserver* tap) { m_tap = tap; }
+
+    void Push(JobEvent event);
+    // Everything queued so far, in order; the next Push wakes again.
+    std::vector<JobEvent> Take();
+
+    void ProtocolLine(engine::Page page, const std::string& line) override;
+    void ProtocolCleared(engine::Page page) override;
+    void ProtocolScrolled(engine::Page page) override;
+    void Failure(engine::Page page) override;
+    void FailureCleared(engine::Page page) override;
+    void Progress(engine::Page page, std::int64_t position, std::int64_t maximum) override;
+    void StatusPanel(int panel, const std::string& text) override;
+    void Caption(engine::Page page, engine::Box box, const std::string& caption) override;
+    void ListFilled(engine::Page page, engine::Box box, std::vector<std::string> items) override;
+    void ItemDone(engine::Page page, engine::Box box, std::string_view item) override;
+    void JobStopped() override;
+    void ViewReset() override;
+    void JobEnded(engine::Page page, engine::JobEnd end) override;
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr size_t kPages = 3;
+    static constexpr size_t kBoxes = 4;
+    static constexpr size_t kPanels = 6;
+
+    // The pending event that a new one of its kind merges into, since the last event that
+    // does not merge; kNone when there is none.
+    struct Open {
+        std::array<size_t, kPages> lines;
+        std::array<size_t, kPages> failure;
+        std::array<size_t, kPages> progress;
+        std::array<size_t, kPanels> panels;
+        std::array<size_t, kPages * kBoxes> done;
+        Open() { Reset(); }
+        void Reset() {
+            lines.fill(kNone);
+            failure.fill(kNone);
+            progress.fill(kNone);
+            panels.fill(kNone);
+            done.fill(kNone);
+        }
+    };
+
+    // The slot of `open` for the event's kind, or null for a kind that does not merge.
+    size_t* OpenSlot(const JobEvent& event);
+
+    std::function<void()> m_wake;
+    engine::JobObserver* m_tap = nullptr;
+    std::mutex m_mutex;
+    std::vector<JobEvent> m_events;
+    Open m_open;
+    bool m_woken = false;
+};
+
+}  // namespace corvane::gui

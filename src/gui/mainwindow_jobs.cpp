@@ -1,0 +1,162 @@
+// The job pages' handlers: "Collect Files", Start and Stop on "Data Backup", "Restore Data" and
+// "Data Transfer", the view's reset, and the protocol's saving and printing.
+
+#include "gui/backuppage.h"
+#include "gui/convert.h"
+#include "gui/dialogs.h"
+#include "gui/jobcontroller.h"
+#include "gui/jobview.h"
+#include "gui/mainwindow.h"
+#include "gui/protocoledit.h"
+#include "gui/taskpage.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "platform/error.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QToolButton>
+
+namespace corvane::gui {
+
+using engine::JobEnd;
+using engine::Page;
+
+void MainWindow::ConnectJobPages() {
+    m_jobs = new JobController(this);
+    m_jobView = std::make_unique<JobView>(*this);
+    m_jobs->setSink([this](JobEvent& event) { m_jobView->Apply(event); });
+    connect(m_jobs, &JobController::busyChanged, this,
+            [this](bool busy) { m_jobView->SetBusy(busy); });
+    connect(m_jobs, &JobController::finished, this, &MainWindow::JobFinished);
+
+    connect(m_backupPage->collectButton(), &QToolButton::clicked, this,
+            [this] { BackupFilesClick(); });
+    connect(m_restorePage->collectButton(), &QToolButton::clicked, this,
+            [this] { RestoreFilesClick(); });
+    connect(m_transferPage->collectButton(), &QToolButton::clicked, this,
+            [this] { TransferFilesClick(); });
+    connect(m_backupPage->startButton(), &QToolButton::clicked, this,
+            [this] { StartBackupClick(); });
+    connect(m_restorePage->startButton(), &QToolButton::clicked, this,
+            [this] { StartRestoreClick(); });
+    connect(m_transferPage->startButton(), &QToolButton::clicked, this,
+            [this] { StartTransferClick(); });
+    for (QToolButton* stop :
+         {m_backupPage->stopButton(), m_restorePage->stopButton(), m_transferPage->stopButton()})
+        connect(stop, &QToolButton::clicked, this, &MainWindow::StopBackupClick);
+
+    const std::pair<QWidget*, Page> pages[] = {{m_backupPage, Page::Backup},
+                                               {m_restorePage, Page::Restore}};
+    for (const auto& [widget, page] : pages) {
+        auto* p = static_cast<BackupPage*>(widget);
+        connect(p->saveProtocolButton(), &QToolButton::clicked, this,
+                [this, page = page] { SaveProtocolClick(page); });
+        connect(p->printProtocolButton(), &QToolButton::clicked, this,
+                [this, page = page] { PrintProtocolClick(page); });
+    }
+    connect(m_transferPage->saveProtocolButton(), &QToolButton::clicked, this,
+            [this] { SaveProtocolClick(Page::Transfer); });
+    connect(m_transferPage->printProtocolButton(), &QToolButton::clicked, this,
+            [this] { PrintProtocolClick(Page::Transfer); });
+}
+
+bool MainWindow::jobRunning() const { return m_jobs && m_jobs->busy(); }
+
+bool MainWindow::BackupFilesClick() { return CollectFiles(Page::Backup); }
+bool MainWindow::RestoreFilesClick() { return CollectFiles(Page::Restore); }
+bool MainWindow::TransferFilesClick() { return CollectFiles(Page::Transfer); }
+bool MainWindow::StartBackupClick() { return StartJob(Page::Backup); }
+bool MainWindow::StartRestoreClick() { return StartJob(Page::Restore); }
+bool MainWindow::StartTransferClick() { return StartJob(Page::Transfer); }
+
+bool MainWindow::CollectFiles(Page page) {
+    if (jobRunning()) return false;
+    tasks::Task task = currentTask();
+    // A backup or restore of a task without entries does nothing at all; a transfer goes
+    // through its steps and ends as a stop does.
+    if (page != Page::Transfer && task.sequence.empty()) return false;
+    m_jobView->CollectionStarted(page);
+    return m_jobs->Start([task = std::move(task), page](engine::SyncEngine& engine) {
+        const JobEnd end = page == Page::Backup    ? engine.CollectBackup(task)
+                           : page == Page::Restore ? engine.CollectRestore(task)
+                                                   : engine.CollectTransfer(task);
+        return JobController::Summarize(engine, end);
+    });
+}
+
+bool MainWindow::StartJob(Page page) {
+    if (jobRunning()) return false;
+    m_jobView->startButton(page)->hide();
+    if (page != Page::Transfer) {
+        const JobSummary& found = m_jobs->lastSummary();
+        if (found.filenewer || found.DeleteTargetSize >= 1) {
+            MessageRequest question;
+            question.icon = QMessageBox::Warning;
+            question.title = QStringLiteral("Start Backup Data");
+            question.text = QStringLiteral("Files will be overwritten and/or deleted! Continue?");
+            question.buttons = QMessageBox::Yes | QMessageBox::No;
+            question.defaultButton = QMessageBox::No;
+            // No leaves the lists as they are, until Stop.
+            if (m_dialogs.message(this, question) != QMessageBox::Yes) return false;
+            // The scheduler may have begun a pass while the question was open.
+            if (jobRunning()) return false;
+        }
+    }
+    m_jobView->ExecutionStarted(page);
+    return m_jobs->Start([page](engine::SyncEngine& engine) {
+        engine.state().fullstop.store(false);
+        const engine::RunResult result = page == Page::Backup    ? engine.RunBackup()
+                                         : page == Page::Restore ? engine.RunRestore()
+                                                                 : engine.RunTransfer();
+        engine.ResetJobView();
+        return JobController::Summarize(engine, result.end, result.failed);
+    });
+}
+
+void MainWindow::StopBackupClick() {
+    m_jobView->Stopped();
+    m_jobView->Reset();
+    if (m_jobs) m_jobs->StopJob();
+}
+
+void MainWindow::ResetJobView() { m_jobView->Reset(); }
+
+void MainWindow::JobFinished() {
+    const JobSummary& summary = m_jobs->lastSummary();
+    if (!summary.error.empty()) m_dialogs.error(this, FromUtf8(summary.error));
+    if (m_closeAfterJob) {
+        m_closeAfterJob = false;
+        close();
+    }
+}
+
+void MainWindow::SaveProtocolClick(Page page) {
+    SaveFileRequest request;
+    request.title = QStringLiteral("Save Protocol");
+    request.folder = m_taskPage->taskFilesTree()->path();
+    request.filter = QStringLiteral("Rich Text Format|*.rtf");
+    request.defaultSuffix = QStringLiteral("rtf");
+    QString path = m_dialogs.saveFileName(this, request);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".rtf");
+    try {
+        m_jobView->pane(page)->SaveAsRtf(path);
+    } catch (const platform::FileError& e) {
+        m_dialogs.error(this, FromUtf8(e.what()));
+    }
+}
+
+void MainWindow::PrintProtocolClick(Page page) {
+    QPrinter printer;
+    printer.setDocName(QStringLiteral("Protocol"));
+    if (!m_dialogs.print(this, printer)) return;
+    m_jobView->pane(page)->PrintTo(printer);
+    if (printer.printerState() == QPrinter::Error) {
+        const QString where =
+            printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+        m_dialogs.error(this, where + QStringLiteral(": the protocol could not be printed"));
+    }
+}
+
+}  // namespace corvane::gui
