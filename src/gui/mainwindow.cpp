@@ -11,6 +11,7 @@
 #include "gui/protocoledit.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
+#include "gui/taskfilesbrowser.h"
 #include "gui/taskeditor.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
@@ -109,6 +110,7 @@ void MainWindow::BuildPages() {
     connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::ToolButton9Click);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
+    ConnectTaskFilesBrowser();
     m_taskEditor = new TaskEditor(*this);
     ConnectSchedulePage();
     ConnectJobPages();

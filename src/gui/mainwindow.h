@@ -164,6 +164,10 @@ public slots:
     // line written on top of the Schedule page's protocol pane, printed from there; the pane is
     // emptied after.
     void ToolButton9Click();
+    // A click in the task files list (ShellListView1) opens the selected file: "Save as..." first
+    // for a changed task with entries, then the file is loaded, a job the window holds is
+    // stopped and the job pages are cleared (the Schedule page's protocol keeps its lines).
+    void ShellListView1Click();
 
     // "Schedule" on the Task page: puts the open task's file on the schedule list.
     void ScheduleClick();
@@ -214,6 +218,7 @@ protected:
 
 private:
     void BuildPages();
+    void ConnectTaskFilesBrowser();
     void ReadSettingsFile();
     void ConnectSchedulePage();
     void ReadScheduleFile();

@@ -6,6 +6,7 @@
 #include "gui/taskeditor.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
+#include "gui/taskfilesbrowser.h"
 #include "gui/widgets.h"
 #include "platform/error.h"
 #include "tasks/definitionfile.h"

@@ -1,5 +1,6 @@
 #include "gui/taskpage.h"
 
+#include "gui/taskfilesbrowser.h"
 #include "gui/widgets.h"
 
 #include <QBoxLayout>

@@ -184,28 +184,6 @@ void FolderTree::currentChanged(const QModelIndex& current, const QModelIndex& p
     emit pathChanged(m_path);
 }
 
-DefinitionFileList::DefinitionFileList(const QString& name, QWidget* parent) : QListView(parent) {
-    setObjectName(name);
-}
-
-void DefinitionFileList::setFolder(const QString& folder) {
-    m_folder = folder;
-    refresh();
-}
-
-void DefinitionFileList::refresh() {
-    // A new model reads the folder afresh; the old one never watched it.
-    auto* model = new QFileSystemModel(this);
-    model->setOption(QFileSystemModel::DontWatchForChanges);
-    model->setFilter(QDir::Files);
-    model->setNameFilters({QStringLiteral("*.cvd")});
-    model->setNameFilterDisables(false);
-    setModel(model);
-    setRootIndex(model->setRootPath(m_folder));
-    delete m_model;
-    m_model = model;
-}
-
 namespace {
 
 // A panel of the status bar: as wide as designed when there is room, narrower in a narrow

@@ -107,22 +107,6 @@ private:
     bool m_revealing = false;
 };
 
-// The definition files (*.cvd) of one folder.
-class DefinitionFileList : public QListView {
-    Q_OBJECT
-public:
-    explicit DefinitionFileList(const QString& name, QWidget* parent = nullptr);
-
-    QString folder() const { return m_folder; }
-    void setFolder(const QString& folder);
-    // Reads the folder again (the list does not watch for changes).
-    void refresh();
-
-private:
-    QFileSystemModel* m_model = nullptr;
-    QString m_folder;
-};
-
 // The window's status bar with its six panels, 400, 250, 250, 250, 100 and 150 pixels wide
 // (less in a window too narrow for them all).
 class StatusBar : public QStatusBar {
