@@ -15,6 +15,8 @@
 
 #include "gui/backuppage.h"
 #include "gui/convert.h"
+#include "gui/listbox.h"
+#include "gui/protocoledit.h"
 #include "gui/protocolpane.h"
 #include "gui/schedulepage.h"
 #include "gui/taskfilesbrowser.h"
@@ -44,18 +46,22 @@ QStringList Lines(const QListWidget* list) {
     return lines;
 }
 
+void Fill(ListBox* box, const char* line) {
+    box->lines()->setContent(std::make_unique<ListContent>(std::vector<std::string>{line}));
+}
+
 // What a previous job left on the job pages and in the status bar.
 void FillJobPages(MainWindow& window) {
     for (BackupPage* page : {window.backupPage(), window.restorePage()}) {
-        page->copyList()->addItem(QStringLiteral("/a -> /b"));
-        page->replaceList()->addItem(QStringLiteral("/c -> /d"));
-        page->deleteList()->addItem(QStringLiteral("/e"));
+        Fill(page->copyList(), "/a -> /b");
+        Fill(page->replaceList(), "/c -> /d");
+        Fill(page->deleteList(), "/e");
         page->deleteGroup()->setTitle(QStringLiteral("Folders to be deleted"));
-        WriteProtocol(page->protocol(), QStringLiteral("Backup completed"));
+        page->protocol()->WriteProtocol(QStringLiteral("Backup completed"));
     }
-    window.transferPage()->copyList()->addItem(QStringLiteral("/f -> /g"));
-    window.transferPage()->moveList()->addItem(QStringLiteral("/h -> /i"));
-    WriteProtocol(window.transferPage()->protocol(), QStringLiteral("Transfer completed"));
+    Fill(window.transferPage()->copyList(), "/f -> /g");
+    Fill(window.transferPage()->moveList(), "/h -> /i");
+    window.transferPage()->protocol()->WriteProtocol(QStringLiteral("Transfer completed"));
     for (int panel = 1; panel < StatusBar::kPanels; ++panel)
         window.statusBar1()->setPanelText(panel, QStringLiteral("figure"));
 }
@@ -80,6 +86,7 @@ private slots:
     void theStoredFolderListsItsTaskFilesByName();
     void aClickOpensTheFileAndClearsTheJobPages();
     void aChangedTaskIsOfferedForSavingFirst();
+    void aCollectedJobIsStoppedWhenAFileOpens();
     void aClickWithoutASelectedFileChangesNothing();
     void aDamagedFileOpensAsAChangedTaskWithoutFile();
     void aFileIsRenamedInPlace();
@@ -215,6 +222,42 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     QCOMPARE(window->statusBar1()->panelText(0), pictures);
     // The saved file shows in the list at once.
     QVERIFY(list->fileNames().contains(QStringLiteral("changed.cvd")));
+}
+
+void TaskFilesTest::aCollectedJobIsStoppedWhenAFileOpens() {
+    TestHome home;
+    TempDir source;
+    TempDir target;
+    WriteBytes(FromUtf8(source / "new.txt"), "new");
+    const QString folder = home.file(QStringLiteral("tasks"));
+    WriteBytes(folder + QStringLiteral("/mirror.cvd"),
+               "Mirror\r\n0\r\n" + QByteArray::fromStdString(source.path()) + "\r\n" +
+                   QByteArray::fromStdString(target.path()) + "\r\n0\r\n");
+    WriteBytes(folder + QStringLiteral("/letters.cvd"), kLetters);
+    KeepTaskFolder(home, folder);
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    DefinitionFileList* list = window->taskPage()->taskFilesList();
+    QVERIFY(list->selectFile(QStringLiteral("mirror.cvd")));
+    window->ShellListView1Click();
+    // Opening a file stops whatever job the window held, on the job thread.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
+    BackupPage* page = window->backupPage();
+    QVERIFY(window->BackupFilesClick());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
+    QCOMPARE(page->copyList()->count(), 1);
+    QVERIFY(!page->startButton()->isHidden());
+    QVERIFY(!page->stopButton()->isHidden());
+
+    // The collected job is the old task's: opening another file stops it, so "Start Backup"
+    // can never carry out the old lists.
+    QVERIFY(list->selectFile(QStringLiteral("letters.cvd")));
+    window->ShellListView1Click();
+    QVERIFY(page->stopButton()->isHidden());
+    QVERIFY(page->startButton()->isHidden());
+    QCOMPARE(page->copyList()->count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
+    QVERIFY(!QFileInfo::exists(FromUtf8(target / "new.txt")));
 }
 
 void TaskFilesTest::aClickWithoutASelectedFileChangesNothing() {
