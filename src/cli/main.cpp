@@ -1,0 +1,22 @@
+// corvane-run: the headless runner of a definition file's task.
+#include "runner.h"
+
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // The user's date, time and number formats for the protocol lines.
+    std::setlocale(LC_ALL, "");
+    corvane::cli::Options options;
+    std::string error;
+    if (!corvane::cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options,
+                                      error)) {
+        std::fprintf(stderr, "corvane-run: %s\n%s", error.c_str(), corvane::cli::Usage().c_str());
+        return corvane::cli::kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(corvane::cli::Usage().c_str(), stdout);
+        return corvane::cli::kExitOk;
+    }
+    return corvane::cli::Run(options);
+}

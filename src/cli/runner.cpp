@@ -1,0 +1,185 @@
+#include "runner.h"
+
+#include "engine/sync_engine.h"
+#include "platform/termination.h"
+#include "protocol/protocol_line.h"
+#include "tasks/definitionfile.h"
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+namespace corvane::cli {
+namespace {
+
+using engine::Box;
+using engine::JobEnd;
+using engine::Page;
+
+// Prints protocol lines as they come and keeps the texts of the status panels and captions
+// for the dry run's summary.
+class ConsoleObserver : public engine::JobObserver {
+public:
+    void ProtocolLine(Page, const std::string& line) override { PrintLine(line); }
+    void StatusPanel(int panel, const std::string& text) override {
+        if (!text.empty()) panels[panel] = text;
+    }
+    void Caption(Page, Box box, const std::string& caption) override { captions[box] = caption; }
+
+    static void PrintLine(std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
+
+    std::map<int, std::string> panels;
+    std::map<Box, std::string> captions;
+};
+
+std::atomic<int> g_signal{0};
+
+void PrintPaths(std::string_view verb, const engine::PathList& list) {
+    for (size_t i = 0; i < list.SlotCount(); ++i) {
+        if (!list.Holds(i)) continue;
+        std::string line(verb);
+        line += ' ';
+        line += list.Line(i);
+        ConsoleObserver::PrintLine(line);
+    }
+}
+
+void PrintPairs(std::string_view verb, const engine::PairList& list) {
+    for (size_t i = 0; i < list.Count(); ++i) {
+        std::string line(verb);
+        line += ' ';
+        line += engine::PairText(list.From(i), list.To(i));
+        ConsoleObserver::PrintLine(line);
+    }
+}
+
+// The collected lists in the order of the execution's steps, then the summary texts.
+void PrintDryRun(const engine::JobState& s, const ConsoleObserver& observer, bool transfer) {
+    if (!transfer) PrintPaths("delete", s.TargetDeleteFileList);
+    PrintPaths("mkdir", s.SourceNewDirList);
+    PrintPairs("copy", s.SourceNewFileList);
+    if (transfer) {
+        PrintPairs("move", s.SourceNewMoveFileList);
+    } else {
+        PrintPairs("replace", s.TargetReplaceFileList);
+        PrintPaths("rmdir", s.TargetDeleteDirList);
+    }
+    for (const auto& [panel, text] : observer.panels) ConsoleObserver::PrintLine(text);
+    if (!transfer)
+        for (Box box : {Box::Copy, Box::Replace, Box::Delete})
+            if (auto it = observer.captions.find(box); it != observer.captions.end())
+                ConsoleObserver::PrintLine(it->second);
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: corvane-run [--restore] [--dry-run] FILE.cvd\n"
+           "\n"
+           "Runs the task of a definition file without asking, as a scheduled pass does:\n"
+           "collects what differs, then executes (a Data Backup task as a backup, or with\n"
+           "--restore as a restore; a Data Transfer task as a transfer). Protocol lines go\n"
+           "to stdout, oldest first. --dry-run prints the collected lists instead (copy,\n"
+           "replace, move, delete, mkdir, rmdir) and changes nothing. Ctrl-C stops after\n"
+           "the file in hand.\n"
+           "\n"
+           "Exit status: 0 done (or nothing to do), 1 a file operation failed,\n"
+           "2 bad usage or an unreadable task file, 130 stopped by Ctrl-C.\n";
+}
+
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
+    bool onlyFiles = false;
+    for (const std::string& arg : args) {
+        if (!onlyFiles && arg == "--") {
+            onlyFiles = true;
+        } else if (!onlyFiles && arg == "--restore") {
+            options.restore = true;
+        } else if (!onlyFiles && arg == "--dry-run") {
+            options.dryRun = true;
+        } else if (!onlyFiles && (arg == "--help" || arg == "-h")) {
+            options.help = true;
+        } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            error = "more than one task file given";
+            return false;
+        }
+    }
+    if (options.file.empty() && !options.help) {
+        error = "no task file given";
+        return false;
+    }
+    return true;
+}
+
+int Run(const Options& options) {
+    const tasks::DefinitionRead read = tasks::ReadDefinitionFile(options.file);
+    if (!read.ok()) {
+        std::fprintf(stderr, "corvane-run: %s\n", read.error->c_str());
+        return kExitUsage;
+    }
+    const tasks::Task& task = read.task;
+    const bool transfer = !tasks::IsBackup(task.kind);
+    if (transfer && options.restore) {
+        std::fprintf(stderr, "corvane-run: %s: --restore needs a Data Backup task\n",
+                     options.file.c_str());
+        return kExitUsage;
+    }
+
+    ConsoleObserver observer;
+    engine::SyncEngine engine(observer);
+    // Like the Stop button: the job finishes the file in hand, then ends.
+    platform::OnTerminationRequest([&engine](int signal) {
+        int expected = 0;
+        g_signal.compare_exchange_strong(expected, signal);
+        engine.RequestStop();
+    });
+    auto interrupted = [] { return 128 + g_signal.load(); };
+    // The engine goes with this function; so must the handler that reaches it.
+    struct Uninstall {
+        ~Uninstall() {
+            platform::OnTerminationRequest([](int signal) {
+                int expected = 0;
+                g_signal.compare_exchange_strong(expected, signal);
+            });
+        }
+    } uninstall;
+
+    const JobEnd collected = transfer         ? engine.CollectTransfer(task)
+                             : options.restore ? engine.CollectRestore(task)
+                                               : engine.CollectBackup(task);
+    // A request that came before the collection cleared `fullstop` is honoured here.
+    if (g_signal.load() != 0) {
+        if (collected == JobEnd::WorkFound) engine.EndJob();
+        return interrupted();
+    }
+    if (collected != JobEnd::WorkFound) {
+        if (collected == JobEnd::Stopped) return interrupted();
+        if (!options.dryRun) ConsoleObserver::PrintLine(protocol::FormatLine("Nothing to do"));
+        return kExitOk;
+    }
+    if (options.dryRun) {
+        PrintDryRun(engine.state(), observer, transfer);
+        return kExitOk;
+    }
+
+    engine.state().fullstop.store(false);
+    if (g_signal.load() != 0) {
+        engine.EndJob();
+        return interrupted();
+    }
+    const engine::RunResult result = transfer         ? engine.RunTransfer()
+                                     : options.restore ? engine.RunRestore()
+                                                       : engine.RunBackup();
+    if (result.end == JobEnd::Stopped) return interrupted();
+    return result.failed ? kExitFailures : kExitOk;
+}
+
+}  // namespace corvane::cli

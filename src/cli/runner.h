@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane::cli {
+
+// Exit codes of corvane-run.
+inline constexpr int kExitOk = 0;          // completed without a failure line, or nothing to do
+inline constexpr int kExitFailures = 1;    // at least one file operation failed
+inline constexpr int kExitUsage = 2;       // bad usage, or a task file that cannot be read
+inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C (128 + the signal's number)
+
+struct Options {
+    bool restore = false;
+    bool dryRun = false;
+    bool help = false;
+    std::string file;
+};
+
+// Parses the arguments after the program name; false (with a message) on bad usage.
+bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The usage text.
+std::string Usage();
+
+// Loads the task, collects, and prints the lists (dry run) or executes them; protocol lines go
+// to stdout as they are written, errors to stderr. Returns the exit code.
+int Run(const Options& options);
+
+}  // namespace corvane::cli

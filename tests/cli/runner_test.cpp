@@ -1,0 +1,251 @@
+// corvane-run as a user meets it: a process with arguments, output and an exit status.
+#include "support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+    // stdout's lines; protocol lines reduced to their text (what follows the TAB).
+    Lines Messages() const {
+        Lines lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            const auto tab = line.find('\t');
+            lines.push_back(tab == std::string::npos ? line : line.substr(tab + 1));
+        }
+        return lines;
+    }
+};
+
+std::string ReadAll(int fd) {
+    std::string data;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<size_t>(n));
+    return data;
+}
+
+pid_t Start(const Lines& args, int& outFd, int& errFd) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(out[0]);
+        close(err[0]);
+        std::vector<char*> argv{const_cast<char*>(CORVANE_RUN)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        setenv("LC_ALL", "C", 1);
+        execv(CORVANE_RUN, argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    outFd = out[0];
+    errFd = err[0];
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
+}
+
+Outcome RunTool(const Lines& args) {
+    int outFd = -1, errFd = -1;
+    const pid_t pid = Start(args, outFd, errFd);
+    Outcome o;
+    o.err = ReadAll(errFd);  // small: never fills its pipe before stdout is read
+    o.out = ReadAll(outFd);
+    close(outFd);
+    close(errFd);
+    o.status = Wait(pid);
+    return o;
+}
+
+void WriteTask(const std::string& path, int kind, const std::string& source,
+               const std::string& target, int option = 0) {
+    corvane::test::WriteFile(path, "Test\r\n" + std::to_string(kind) + "\r\n" + source + "\r\n" +
+                                       target + "\r\n" + std::to_string(option) + "\r\n");
+}
+
+void SetTime(const std::string& path, long long seconds) {
+    fs::last_write_time(path, fs::file_time_type::clock::from_sys(
+                                  std::chrono::sys_seconds(std::chrono::seconds(seconds))));
+}
+
+bool Contains(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class Runner : public ::testing::Test {
+protected:
+    corvane::test::TempDir dir;
+    std::string src = dir / "src";
+    std::string dst = dir / "dst";
+    std::string task = dir / "task.cvd";
+};
+
+TEST_F(Runner, BadUsageExitsWithTwo) {
+    const Lines cases[] = {{}, {"--bogus", "x.cvd"}, {"a.cvd", "b.cvd"}, {"--dry-run"}};
+    for (const Lines& args : cases) {
+        const Outcome o = RunTool(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("usage: corvane-run"), std::string::npos);
+        EXPECT_TRUE(o.out.empty());
+    }
+    const Outcome help = RunTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: corvane-run"), std::string::npos);
+}
+
+TEST_F(Runner, AnUnreadableTaskFileExitsWithTwoNamingFileAndLine) {
+    const Outcome missing = RunTool({dir / "missing.cvd"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find(dir / "missing.cvd"), std::string::npos);
+
+    corvane::test::WriteFile(task, "Title\r\nbackup\r\n");
+    const Outcome malformed = RunTool({task});
+    EXPECT_EQ(malformed.status, 2);
+    EXPECT_NE(malformed.err.find(task), std::string::npos);
+    EXPECT_NE(malformed.err.find("line 2"), std::string::npos) << malformed.err;
+
+    WriteTask(task, 1, src, dst);
+    const Outcome restoreTransfer = RunTool({"--restore", task});
+    EXPECT_EQ(restoreTransfer.status, 2);
+    EXPECT_NE(restoreTransfer.err.find("--restore"), std::string::npos);
+}
+
+TEST_F(Runner, DryRunListsEveryStepAndChangesNothing) {
+    corvane::test::WriteFile(src + "/new/file", "new");
+    corvane::test::WriteFile(src + "/changed", "changed");
+    corvane::test::WriteFile(dst + "/changed", "old!");
+    corvane::test::WriteFile(dst + "/gone/file", "gone");
+    WriteTask(task, 0, src, dst);
+
+    const Outcome o = RunTool({"--dry-run", task});
+    EXPECT_EQ(o.status, 0) << o.err;
+    const Lines expected{"1/1 Remove deleted files " + src + " <-> " + dst,
+                         "Backup target: 1 directories, 2 files",
+                         "delete " + dst + "/gone/file",
+                         "mkdir " + dst + "/new",
+                         "copy " + src + "/new/file -> " + dst + "/new/file",
+                         "replace " + src + "/changed -> " + dst + "/changed",
+                         "rmdir " + dst + "/gone",
+                         "2 source files (0 MB)",
+                         "2 target files (0 MB)",
+                         "Backup 2 files (0 MB)",
+                         "Copy (0 MB)",
+                         "Replace (0 MB)",
+                         "Delete (0 MB)"};
+    EXPECT_EQ(o.Messages(), expected);
+    EXPECT_FALSE(fs::exists(dst + "/new"));
+    EXPECT_EQ(corvane::test::ReadFile(dst + "/changed"), "old!");
+
+    WriteTask(task, 1, src, dst, 1);
+    const Outcome transfer = RunTool({"--dry-run", task});
+    EXPECT_EQ(transfer.status, 0);
+    EXPECT_TRUE(Contains(transfer.Messages(), "move " + src + "/new/file -> " + dst + "/new/file"));
+}
+
+TEST_F(Runner, MirrorsThenFindsNothingToDo) {
+    corvane::test::WriteFile(src + "/a/b/deep", "deep");
+    corvane::test::WriteFile(src + "/.hidden", "h");
+    corvane::test::WriteFile(src + "/arrow -> name", "arrow");
+    corvane::test::WriteFile(dst + "/stale/file", "stale");
+    WriteTask(task, 0, src, dst);
+
+    const Outcome first = RunTool({task});
+    EXPECT_EQ(first.status, 0) << first.err;
+    const Lines lines = first.Messages();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "1/1 Remove deleted files " + src + " <-> " + dst);  // oldest first
+    EXPECT_EQ(lines.back(), "Backup completed");
+    EXPECT_EQ(std::system(("diff -r '" + src + "' '" + dst + "' >/dev/null").c_str()), 0);
+
+    const Outcome second = RunTool({task});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.Messages().back(), "Nothing to do");
+}
+
+TEST_F(Runner, AFailedFileOperationExitsWithOne) {
+    corvane::test::WriteFile(src + "/f", "new");
+    corvane::test::WriteFile(dst + "/f", "old");
+    SetTime(src + "/f", 1600000000);
+    SetTime(dst + "/f", 1500000000);
+    chmod((dst + "/f").c_str(), 0444);
+    WriteTask(task, 0, src, dst);
+    const Outcome o = RunTool({task});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(Contains(o.Messages(), "File could not be replaced: " + dst + "/f"));
+    EXPECT_EQ(o.Messages().back(), "Backup completed");
+}
+
+TEST_F(Runner, ARestoreRunsBackwards) {
+    corvane::test::WriteFile(dst + "/saved", "saved");
+    fs::create_directories(src);
+    WriteTask(task, 0, src, dst);
+    const Outcome o = RunTool({"--restore", task});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.Messages().back(), "Restore data completed");
+    EXPECT_EQ(corvane::test::ReadFile(src + "/saved"), "saved");
+}
+
+// Ctrl-C in the middle of a copy step: the file in hand is finished and the job ends without
+// its closing line. The runner is kept inside the step by its own output: every file fails to
+// copy and writes a line, far more than a pipe holds, so it waits on the pipe until the test
+// reads on after sending the signal.
+TEST_F(Runner, CtrlCStopsAfterTheFileInHand) {
+    const std::string longName(150, 'n');
+    for (int i = 0; i < 2000; ++i)
+        corvane::test::WriteFile(src + "/blocked/" + longName + std::to_string(i), "x");
+    corvane::test::WriteFile(dst + "/blocked", "a file where the folder should be");
+    WriteTask(task, 0, src, dst, 1);  // keep the file in the way
+
+    int outFd = -1, errFd = -1;
+    const pid_t pid = Start({task}, outFd, errFd);
+    FILE* out = fdopen(outFd, "r");
+    std::string collected;
+    char line[4096];
+    int failures = 0;
+    bool signalled = false;
+    while (std::fgets(line, sizeof line, out)) {
+        collected += line;
+        if (std::string(line).find("File could not be copied: ") != std::string::npos) {
+            ++failures;
+            if (!signalled) {
+                kill(pid, SIGINT);
+                signalled = true;
+            }
+        }
+    }
+    std::fclose(out);
+    close(errFd);
+    EXPECT_EQ(Wait(pid), 130);
+    EXPECT_TRUE(signalled);
+    EXPECT_LT(failures, 2000);
+    EXPECT_EQ(collected.find("Backup completed"), std::string::npos);
+}
+
+}  // namespace
