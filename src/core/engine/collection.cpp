@@ -1,12 +1,15 @@
 // The collection phase: backup, restore and transfer.
 #include "engine/scanner.h"
+#include "engine/source_record.h"
 #include "engine/sync_engine.h"
 
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/walk.h"
 
+#include <exception>
 #include <string>
+#include <thread>
 
 namespace corvane::engine {
 namespace {
@@ -31,21 +34,28 @@ void CreateMissingTargetRoot(JobState& state) {
         state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
 }
 
-std::vector<std::string> FromPaths(const PairList& list) {
-    std::vector<std::string> items;
-    items.reserve(list.Count());
-    for (size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.From(i));
-    return items;
-}
-
-std::vector<std::string> ToPaths(const PairList& list) {
-    std::vector<std::string> items;
-    items.reserve(list.Count());
-    for (size_t i = 0; i < list.Count(); ++i) items.emplace_back(list.To(i));
-    return items;
-}
-
 std::string MbText(std::int64_t megabytes) { return std::to_string(megabytes) + " MB)"; }
+
+// Records the source tree on a second thread while the calling thread runs `targetWalk`: the
+// two walks are independent reads, and system calls are what they cost.
+template <typename TargetWalk>
+SourceRecord WalkBothSides(const std::string& source, const TargetWalk& targetWalk) {
+    SourceRecord record;
+    std::exception_ptr failure;
+    {
+        std::jthread walker([&] {
+            try {
+                record.Walk(platform::DropTrailingSeparator(source));
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        targetWalk();
+    }
+    // A record cut short would look like deleted source files: never compare with one.
+    if (failure) std::rethrow_exception(failure);
+    return record;
+}
 
 }  // namespace
 
@@ -102,13 +112,13 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         // Lines from here on are this entry's own (slots only grow during a collection).
         const size_t ownFolderLines = s.TargetDeleteDirList.SlotCount();
         const size_t ownFileLines = s.TargetDeleteFileList.SlotCount();
-        ScanTarget(s, s.Dir_B);
+        const SourceRecord record = WalkBothSides(s.Dir_A, [&] { ScanTarget(s, s.Dir_B); });
         Write(page, TargetLine(restore ? "Restore target: " : "Backup target: ",
                                s.TargetDirectories - lastFolders, s.TargetFiles - lastFiles));
         lastFolders = s.TargetDirectories;
         lastFiles = s.TargetFiles;
         CreateMissingTargetRoot(s);
-        CompareSource(s, s.Dir_A, s.Dir_B);
+        CompareSource(s, record, s.Dir_A, s.Dir_B);
         // "Keep deleted files": the lines that this entry's own target walk left are dropped,
         // so nothing is deleted for it. (Cutting the list back to its old length instead would
         // drop the wrong lines when an earlier entry has the same target: a file found again
@@ -159,9 +169,9 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
-    m_observer.ListFilled(page, Box::Replace, ToPaths(s.TargetReplaceFileList));
-    m_observer.ListFilled(page, Box::Delete, s.TargetDeleteFileList.Lines());
+    m_observer.ListFilled(page, Box::Copy, ItemList(s.SourceNewFileList, true));
+    m_observer.ListFilled(page, Box::Replace, ItemList(s.TargetReplaceFileList, false));
+    m_observer.ListFilled(page, Box::Delete, ItemList(s.TargetDeleteFileList));
     m_observer.JobEnded(page, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }
@@ -192,7 +202,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
             Write(page, kNoAccess);
             continue;
         }
-        ScanTarget(s, s.Dir_B);
+        const SourceRecord record = WalkBothSides(s.Dir_A, [&] { ScanTarget(s, s.Dir_B); });
         if (s.fullstop.load()) {
             EndJob();
             m_observer.JobEnded(page, JobEnd::Stopped);
@@ -204,7 +214,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         lastFolders = s.TargetDirectories;
         lastFiles = s.TargetFiles;
         CreateMissingTargetRoot(s);
-        ScanTransferSource(s, s.Dir_A, s.Dir_B, entry.option);
+        ScanTransferSource(s, record, s.Dir_A, s.Dir_B, entry.option);
         if (s.fullstop.load()) {
             EndJob();
             m_observer.JobEnded(page, JobEnd::Stopped);
@@ -231,8 +241,8 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
-    m_observer.ListFilled(page, Box::Move, FromPaths(s.SourceNewMoveFileList));
+    m_observer.ListFilled(page, Box::Copy, ItemList(s.SourceNewFileList, true));
+    m_observer.ListFilled(page, Box::Move, ItemList(s.SourceNewMoveFileList, true));
     m_observer.JobEnded(page, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }

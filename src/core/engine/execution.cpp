@@ -15,12 +15,6 @@ namespace {
 constexpr int kCreationPasses = 4;
 constexpr int kRemovalPasses = 100;
 
-// A file's size in bytes, as the copy step counts it: nothing when it is not found.
-double SizeOf(const std::string& path) {
-    platform::FileStamp stamp;
-    return platform::LookupFile(path, stamp) ? static_cast<double>(stamp.size) : 0.0;
-}
-
 // A file that is no longer there counts as deleted: two entries with one target list a file
 // twice, and its second deletion is no failure.
 bool Gone(const std::string& path) {
@@ -65,7 +59,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         if (!s.HTDFList.Empty()) {
             Write(page, "The following file(s) could not be deleted - access denied.");
             for (size_t i = 0; i < s.HTDFList.Count(); ++i) WriteFailure(page, s.HTDFList.Line(i));
-            m_observer.ListFilled(page, Box::Delete, s.HTDFList.Lines());
+            m_observer.ListFilled(page, Box::Delete, ItemList(s.HTDFList));
         }
         s.HTDFList.Clear();
         s.TargetDeleteFileList.Clear();
@@ -108,7 +102,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         for (size_t i = 0; i < copies; ++i) {
             from.assign(s.SourceNewFileList.From(i));
             to.assign(s.SourceNewFileList.To(i));
-            bytes += SizeOf(from);
+            bytes += static_cast<double>(s.SourceNewFileList.Size(i));
             const std::int64_t done = Megabytes(bytes);
             if (platform::FileCopy(from, to)) {
                 Touch(platform::ParentFolder(to));
@@ -128,7 +122,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         for (size_t i = 0; i < replacements; ++i) {
             from.assign(s.TargetReplaceFileList.From(i));
             to.assign(s.TargetReplaceFileList.To(i));
-            bytes += SizeOf(from);
+            bytes += static_cast<double>(s.TargetReplaceFileList.Size(i));
             const std::int64_t done = Megabytes(bytes);
             if (platform::FileCopy(from, to)) {
                 Touch(platform::ParentFolder(to));
@@ -224,7 +218,7 @@ RunResult SyncEngine::RunTransfer() {
     for (size_t i = 0; i < copies; ++i) {
         from.assign(s.SourceNewFileList.From(i));
         to.assign(s.SourceNewFileList.To(i));
-        bytes += SizeOf(from);
+        bytes += static_cast<double>(s.SourceNewFileList.Size(i));
         const std::int64_t done = Megabytes(bytes);
         if (platform::FileCopy(from, to))
             m_observer.ItemDone(page, Box::Copy, from);
@@ -241,7 +235,7 @@ RunResult SyncEngine::RunTransfer() {
     for (size_t i = 0; i < moves; ++i) {
         from.assign(s.SourceNewMoveFileList.From(i));
         to.assign(s.SourceNewMoveFileList.To(i));
-        bytes += SizeOf(from);
+        bytes += static_cast<double>(s.SourceNewMoveFileList.Size(i));
         const std::int64_t done = Megabytes(bytes);
         if (platform::FileMove(from, to))
             m_observer.ItemDone(page, Box::Move, from);

@@ -1,5 +1,7 @@
 #include "engine/scanner.h"
 
+#include "engine/source_record.h"
+
 #include "platform/drives.h"
 #include "platform/fileops.h"
 #include "platform/folders.h"
@@ -7,6 +9,7 @@
 #include "platform/walk.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace corvane::engine {
@@ -109,51 +112,91 @@ Counterpart LookUpCounterpart(const JobState& state, const std::string& path, Ta
     return c;
 }
 
-// The walk of the source side shared by CompareSource and ScanTransferSource; `onFile` decides
-// what becomes of each source file.
+// Target folders whose source folder could not be read to its end (keys). What lies below
+// them on the target side is no deletion candidate: a folder that is unreadable for a moment
+// (permissions, a failing disk) must not cost its backup.
+using Protected = std::unordered_set<std::string>;
+
+// The comparison on the recorded source tree, shared by CompareSource and ScanTransferSource;
+// `onFile` decides what becomes of each source file.
 template <typename OnFile>
-void SourceFolder(JobState& state, FolderReader& reader, std::string& source, std::string& target,
-                  TargetFolder targetFolder, CycleGuard& guard, const OnFile& onFile) {
-    DirEntry entry;
-    while (reader.Next(entry)) {
-        if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
+void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& source,
+                   std::string& target, TargetFolder targetFolder, Protected& protect,
+                   const OnFile& onFile) {
+    for (;;) {
+        const SourceRecord::Entry entry = reader.Next();
+        switch (entry.kind) {
+            case SourceRecord::Kind::End:
+                return;
+            case SourceRecord::Kind::Incomplete:
+                protect.insert(platform::PathKey(target));
+                continue;
+            case SourceRecord::Kind::File: {
+                PathScope sourceChild(source, entry.name);
+                PathScope targetChild(target, entry.name);
+                state.HelpSourceSize += static_cast<double>(entry.stamp.size);
+                ++state.SourceFiles;
+                const Counterpart counterpart = LookUpCounterpart(state, target, targetFolder);
+                onFile(source, target, entry.stamp, counterpart);
+                if (counterpart.slot != PathList::npos)
+                    state.TargetDeleteFileList.Remove(counterpart.slot);
+                continue;
+            }
+            default:
+                break;
+        }
         PathScope sourceChild(source, entry.name);
         PathScope targetChild(target, entry.name);
-        if (entry.kind == EntryKind::File) {
-            state.HelpSourceSize += static_cast<double>(entry.stamp.size);
-            ++state.SourceFiles;
-            const Counterpart counterpart = LookUpCounterpart(state, target, targetFolder);
-            onFile(source, target, entry.stamp, counterpart);
-            if (counterpart.slot != PathList::npos) state.TargetDeleteFileList.Remove(counterpart.slot);
-            continue;
-        }
         ++state.SourceDirectories;
         state.folderPairs.Add(source, target);
         if (const size_t slot = state.TargetDeleteDirList.Find(target); slot != PathList::npos)
             state.TargetDeleteDirList.Remove(slot);
         else
             state.SourceNewDirList.Add(target);
-        FolderReader sub(reader, entry.name, source);
-        if (sub.ok() && guard.Enter(sub.id())) {
-            SourceFolder(state, sub, source, target, TargetFolderState(state, target, targetFolder),
-                         guard, onFile);
-            guard.Leave();
-        }
+        if (entry.kind == SourceRecord::Kind::Folder)
+            CompareFolder(state, reader, source, target,
+                          TargetFolderState(state, target, targetFolder), protect, onFile);
+        else if (entry.kind == SourceRecord::Kind::UnreadableFolder)
+            protect.insert(platform::PathKey(target));
     }
 }
 
+// Takes every line at or below a protected folder off the delete lists.
+void KeepProtected(JobState& state, const Protected& protect) {
+    if (protect.empty()) return;
+    auto covered = [&protect](std::string_view path) {
+        for (;;) {
+            if (protect.count(platform::PathKey(path))) return true;
+            const std::string_view parent = platform::ParentFolder(path);
+            if (parent.size() >= path.size() || parent.empty()) return false;
+            path = parent;
+        }
+    };
+    for (PathList* list : {&state.TargetDeleteFileList, &state.TargetDeleteDirList})
+        for (size_t slot = 0; slot < list->SlotCount(); ++slot)
+            if (list->Holds(slot) && covered(list->Line(slot))) list->Remove(slot);
+}
+
 template <typename OnFile>
-void WalkSource(JobState& state, std::string_view source, std::string_view target,
-                const OnFile& onFile) {
+void WalkSource(JobState& state, const SourceRecord& record, std::string_view source,
+                std::string_view target, const OnFile& onFile) {
     std::string sourcePath = platform::DropTrailingSeparator(source);
     std::string targetPath = platform::DropTrailingSeparator(target);
-    FolderReader reader(sourcePath);
-    if (!reader.ok()) return;
-    CycleGuard guard;
-    guard.Enter(reader.id());
-    state.folderPairs.Add(sourcePath, targetPath);
-    const TargetFolder targetFolder = TargetFolderState(state, targetPath, TargetFolder::Unknown);
-    SourceFolder(state, reader, sourcePath, targetPath, targetFolder, guard, onFile);
+    Protected protect;
+    if (record.opened()) {
+        state.folderPairs.Add(sourcePath, targetPath);
+        const TargetFolder targetFolder = TargetFolderState(state, targetPath, TargetFolder::Unknown);
+        SourceRecord::Reader reader(record);
+        CompareFolder(state, reader, sourcePath, targetPath, targetFolder, protect, onFile);
+    }
+    if (!record.opened() || !record.complete()) protect.insert(platform::PathKey(targetPath));
+    KeepProtected(state, protect);
+}
+
+SourceRecord Record(std::string_view source) {
+    SourceRecord record;
+    record.Walk(platform::DropTrailingSeparator(source));
+    return record;
 }
 
 }  // namespace
@@ -184,15 +227,20 @@ void ScanTarget(JobState& state, std::string_view target) {
 }
 
 void CompareSource(JobState& state, std::string_view source, std::string_view target) {
-    WalkSource(state, source, target,
+    CompareSource(state, Record(source), source, target);
+}
+
+void CompareSource(JobState& state, const SourceRecord& record, std::string_view source,
+                   std::string_view target) {
+    WalkSource(state, record, source, target,
                [&state](const std::string& from, const std::string& to, const FileStamp& stamp,
                         const Counterpart& counterpart) {
                    if (!counterpart.found) {
-                       state.SourceNewFileList.Add(from, to);
+                       state.SourceNewFileList.Add(from, to, stamp.size);
                        state.HelpCopySourceSize += static_cast<double>(stamp.size);
                    } else if (counterpart.stamp != stamp) {
                        if (counterpart.stamp.lastWriteMs > stamp.lastWriteMs) state.filenewer = true;
-                       state.TargetReplaceFileList.Add(from, to);
+                       state.TargetReplaceFileList.Add(from, to, stamp.size);
                        state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
                    }
                });
@@ -200,13 +248,18 @@ void CompareSource(JobState& state, std::string_view source, std::string_view ta
 
 void ScanTransferSource(JobState& state, std::string_view source, std::string_view target,
                         std::uint8_t option) {
+    ScanTransferSource(state, Record(source), source, target, option);
+}
+
+void ScanTransferSource(JobState& state, const SourceRecord& record, std::string_view source,
+                        std::string_view target, std::uint8_t option) {
     PairList& list = option == 0 ? state.SourceNewFileList : state.SourceNewMoveFileList;
-    WalkSource(state, source, target,
+    WalkSource(state, record, source, target,
                [&state, &list](const std::string& from, const std::string& to,
                                const FileStamp& stamp, const Counterpart& counterpart) {
                    if (counterpart.found && counterpart.stamp.lastWriteMs >= stamp.lastWriteMs)
                        return;
-                   list.Add(from, to);
+                   list.Add(from, to, stamp.size);
                    state.HelpCopySourceSize += static_cast<double>(stamp.size);
                });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/job_state.h"
+#include "engine/source_record.h"
 
 #include <cstdint>
 #include <string_view>
@@ -31,11 +32,17 @@ void ScanTarget(JobState& state, std::string_view target);
 // in size or time (to the millisecond) to TargetReplaceFileList (filenewer when the target copy
 // is newer); every target file found again leaves TargetDeleteFileList.
 void CompareSource(JobState& state, std::string_view source, std::string_view target);
+// The same on a record of the source folder's walk (SourceRecord::Walk), which another thread
+// may have made while this one ran ScanTarget.
+void CompareSource(JobState& state, const SourceRecord& record, std::string_view source,
+                   std::string_view target);
 
 // Transfer: the same walk, selecting source files that are missing on the target side or whose
 // target copy is older; option 0 copies them (SourceNewFileList), any other value moves them
 // (SourceNewMoveFileList). Sizes are not compared.
 void ScanTransferSource(JobState& state, std::string_view source, std::string_view target,
                         std::uint8_t option);
+void ScanTransferSource(JobState& state, const SourceRecord& record, std::string_view source,
+                        std::string_view target, std::uint8_t option);
 
 }  // namespace corvane::engine

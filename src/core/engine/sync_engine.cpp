@@ -50,10 +50,9 @@ void SyncEngine::Touch(std::string_view targetFolder) {
 void SyncEngine::FinishFolders() {
     if (!m_touched.empty()) {
         for (size_t i = 0; i < m_state.folderPairs.Count(); ++i) {
-            const std::string_view target = m_state.folderPairs.To(i);
+            const std::string target = m_state.folderPairs.To(i);
             if (!m_touched.count(platform::PathKey(target))) continue;
-            platform::CopyFolderAttributes(std::string(m_state.folderPairs.From(i)),
-                                           std::string(target));
+            platform::CopyFolderAttributes(m_state.folderPairs.From(i), target);
         }
     }
     m_touched.clear();

@@ -136,20 +136,46 @@ std::vector<std::string> PathList::Lines() const {
     return lines;
 }
 
-void PairList::Add(std::string_view from, std::string_view to) {
-    m_pairs.push_back({m_text.Store(from), m_text.Store(to)});
+void PairList::Add(std::string_view from, std::string_view to, std::uint64_t size) {
+    size_t common = 0;
+    while (common < from.size() && common < to.size() &&
+           from[from.size() - 1 - common] == to[to.size() - 1 - common])
+        ++common;
+    const std::string_view fromRoot = from.substr(0, from.size() - common);
+    const std::string_view toRoot = to.substr(0, to.size() - common);
+    if (m_roots.empty() || m_roots.back().from != fromRoot || m_roots.back().to != toRoot)
+        m_roots.push_back({m_text.Store(fromRoot), m_text.Store(toRoot)});
+    const std::string_view tail = m_text.Store(from.substr(from.size() - common));
+    m_pairs.push_back({tail.data(), static_cast<std::uint32_t>(tail.size()),
+                       static_cast<std::uint32_t>(m_roots.size() - 1), size});
+}
+
+std::string PairList::From(size_t index) const {
+    const Pair& p = m_pairs[index];
+    std::string path(m_roots[p.roots].from);
+    path.append(p.tail, p.tailSize);
+    return path;
+}
+
+std::string PairList::To(size_t index) const {
+    const Pair& p = m_pairs[index];
+    std::string path(m_roots[p.roots].to);
+    path.append(p.tail, p.tailSize);
+    return path;
 }
 
 void PairList::Clear() {
     m_pairs.clear();
     m_pairs.shrink_to_fit();
+    m_roots.clear();
+    m_roots.shrink_to_fit();
     m_text.Clear();
 }
 
 std::vector<std::string> PairList::Lines() const {
     std::vector<std::string> lines;
     lines.reserve(m_pairs.size());
-    for (const Pair& p : m_pairs) lines.push_back(PairText(p.from, p.to));
+    for (size_t i = 0; i < m_pairs.size(); ++i) lines.push_back(PairText(From(i), To(i)));
     return lines;
 }
 

@@ -83,29 +83,41 @@ private:
 };
 
 // An ordered list of file pairs (from path, to path), kept as two paths; the text form
-// "from -> to" exists only for display (PairText) and for SplitPair.
+// "from -> to" exists only for display (PairText) and for SplitPair. The pairs of one walk share
+// their roots, so each pair keeps its roots once per run of pairs with the same roots, and the
+// rest of its path (the part both paths end with) once.
 class PairList {
 public:
     PairList() = default;
     PairList(const PairList&) = delete;
     PairList& operator=(const PairList&) = delete;
 
-    void Add(std::string_view from, std::string_view to);
+    // `size` is the from file's size when it was collected; the execution counts its progress
+    // with it.
+    void Add(std::string_view from, std::string_view to, std::uint64_t size = 0);
     size_t Count() const { return m_pairs.size(); }
     bool Empty() const { return m_pairs.empty(); }
-    std::string_view From(size_t index) const { return m_pairs[index].from; }
-    std::string_view To(size_t index) const { return m_pairs[index].to; }
+    std::string From(size_t index) const;
+    std::string To(size_t index) const;
+    std::uint64_t Size(size_t index) const { return m_pairs[index].size; }
     void Clear();
 
     // The pair lines in list order.
     std::vector<std::string> Lines() const;
 
 private:
-    struct Pair {
+    struct Roots {
         std::string_view from;
         std::string_view to;
     };
+    struct Pair {
+        const char* tail;
+        std::uint32_t tailSize;
+        std::uint32_t roots;
+        std::uint64_t size;
+    };
     TextArena m_text;
+    std::vector<Roots> m_roots;
     std::deque<Pair> m_pairs;
 };
 

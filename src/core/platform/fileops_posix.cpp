@@ -103,9 +103,27 @@ bool CopyData(int in, int out, std::uint64_t size) {
     }
 }
 
+// The process's umask, read where reading it changes nothing (umask() itself sets it, which
+// would race with files created meanwhile by other threads); -1 when unknown.
+int ProcessUmask() {
+    static const int mask = [] {
+        FILE* status = std::fopen("/proc/self/status", "re");
+        if (!status) return -1;
+        char line[256];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        return found ? static_cast<int>(value) : -1;
+    }();
+    return mask;
+}
+
 // Permission bits and times of the source, set on the written file before it gets its name.
-bool CarryOver(int out, const struct stat& source) {
-    if (fchmod(out, source.st_mode & 07777) != 0) return false;
+// `bitsRight`: the file was created with exactly the source's bits.
+bool CarryOver(int out, const struct stat& source, bool bitsRight = false) {
+    if (!bitsRight && fchmod(out, source.st_mode & 07777) != 0) return false;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return futimens(out, times) == 0;
 }
@@ -177,36 +195,34 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
     if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
     if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
 
-    bool replace = false;
-    struct stat target {};
-    if (lstat(to.c_str(), &target) == 0) {
-        if (S_ISLNK(target.st_mode) && stat(to.c_str(), &target) != 0)
-            target.st_mode = S_IFLNK | S_IWUSR;  // a link that leads nowhere is replaced
-        if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
-        if (IsReadOnly(target)) return Fail(reason, "the target file is read-only");
-        if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
-            return Fail(reason, "source and target are the same file");
-        replace = true;
-    } else if (errno != ENOENT) {
-        return Fail(reason, errno);
-    }
-
-    if (!replace) {
-        Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    // A new file is written in place: created with the source's permission bits when the
+    // umask leaves them whole, so that nothing needs correcting afterwards.
+    const auto bits = static_cast<mode_t>(source.st_mode & 07777);
+    const int mask = ProcessUmask();
+    const bool bitsRight = mask >= 0 && (bits & ~0777u) == 0 && (bits & static_cast<mode_t>(mask)) == 0;
+    {
+        Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            bitsRight ? bits : 0600));
         if (out.get() >= 0) {
             if (CopyData(in.get(), out.get(), static_cast<std::uint64_t>(source.st_size)) &&
-                CarryOver(out.get(), source) && out.CloseChecked())
+                CarryOver(out.get(), source, bitsRight) && out.CloseChecked())
                 return true;
             const int err = errno;
             unlink(to.c_str());
             return Fail(reason, err);
         }
         if (errno != EEXIST) return Fail(reason, errno);
-        // Created by someone else meanwhile: check it as a replacement.
-        if (lstat(to.c_str(), &target) == 0 && !S_ISLNK(target.st_mode) &&
-            (S_ISDIR(target.st_mode) || IsReadOnly(target)))
-            return Fail(reason, S_ISDIR(target.st_mode) ? EISDIR : EACCES);
     }
+
+    // Something is there: a file to replace, or what must not be replaced.
+    struct stat target {};
+    if (lstat(to.c_str(), &target) != 0) return Fail(reason, errno);
+    if (S_ISLNK(target.st_mode) && stat(to.c_str(), &target) != 0)
+        target.st_mode = S_IFLNK | S_IWUSR;  // a link that leads nowhere is replaced
+    if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
+    if (IsReadOnly(target)) return Fail(reason, "the target file is read-only");
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+        return Fail(reason, "source and target are the same file");
 
     const std::string temp = WriteTemporaryCopy(in.get(), source, to);
     if (temp.empty()) return Fail(reason, errno);

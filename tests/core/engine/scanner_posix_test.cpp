@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +72,40 @@ TEST(ScannerPosix, ASourceFileWhoseTargetIsASpecialFileIsCopied) {
     ScanTarget(state, dir / "dst");
     CompareSource(state, dir / "src", dir / "dst");
     EXPECT_EQ(state.SourceNewFileList.Count(), 1u);
+}
+
+// A source folder that cannot be read (here: the walk runs out of file descriptors two levels
+// down, as a tree deeper than the descriptor limit would) must not cost its backup: what lies
+// below it on the target side is no deletion candidate.
+TEST(ScannerPosix, WhatIsBelowAnUnreadableSourceFolderIsNotDeleted) {
+    corvane::test::TempDir dir;
+    MakeFile(dir / "src/a/b/c/f", "x");
+    MakeFile(dir / "dst/a/b/c/f", "x");
+    MakeFile(dir / "dst/a/b/c/old", "x");
+    MakeFile(dir / "dst/a/stray", "s");
+    JobState state;
+    ScanTarget(state, dir / "dst");
+
+    // The two lowest free descriptors go to the source root and "a"; "b" finds none.
+    const int first = ::open("/dev/null", O_RDONLY);
+    const int second = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    close(first);
+    close(second);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(second + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    SourceRecord record;
+    record.Walk(dir / "src");
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    CompareSource(state, record, dir / "src", dir / "dst");
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{dir / "dst/a/stray"});
+    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
+    EXPECT_TRUE(state.SourceNewFileList.Empty());
 }
 
 }  // namespace

@@ -103,10 +103,26 @@ TEST(PathList, KeepsTheStampOfEachLine) {
 
 TEST(PairList, KeepsBothPathsEvenWhenANameHoldsTheSeparator) {
     PairList list;
-    list.Add("/s/a -> b", "/t/a -> b");
+    list.Add("/s/a -> b", "/t/a -> b", 7);
     EXPECT_EQ(list.From(0), "/s/a -> b");
     EXPECT_EQ(list.To(0), "/t/a -> b");
+    EXPECT_EQ(list.Size(0), 7u);
     EXPECT_EQ(list.Lines(), std::vector<std::string>{"/s/a -> b -> /t/a -> b"});
+}
+
+TEST(PairList, GivesBackAnyPairWhateverItsPathsShare) {
+    const std::pair<const char*, const char*> pairs[] = {
+        {"/src/d/f", "/dst/d/f"}, {"/src/d/g", "/dst/d/g"}, {"/sa/x", "/ta/x"},
+        {"/same", "/same"},       {"abc", "xyz"},           {"", "/t"},
+        {"/src/e", "/dst/e"},
+    };
+    PairList list;
+    for (const auto& [from, to] : pairs) list.Add(from, to);
+    ASSERT_EQ(list.Count(), std::size(pairs));
+    for (size_t i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.From(i), pairs[i].first);
+        EXPECT_EQ(list.To(i), pairs[i].second);
+    }
 }
 
 TEST(SplitPair, SplitsAtTheFirstSeparator) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Runs a command and prints the peak memory of its processes together, in KiB: the sum over
+every process of the tree of its own peak (VmHWM), read from /proc while the processes live.
+A local rsync is three processes; /usr/bin/time sees only the first.
+
+  peakmem.py COMMAND [ARGS...]
+"""
+import os
+import subprocess
+import sys
+import time
+
+
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(c) for c in f.read().split()]
+    except OSError:
+        return []
+
+
+def hwm(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def main():
+    proc = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
+    peaks = {}
+    while proc.poll() is None:
+        todo = [proc.pid]
+        while todo:
+            pid = todo.pop()
+            peaks[pid] = max(peaks.get(pid, 0), hwm(pid))
+            todo.extend(children(pid))
+        time.sleep(0.005)
+    print(sum(peaks.values()))
+    return proc.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
