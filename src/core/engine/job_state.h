@@ -15,7 +15,7 @@ struct JobState {
     // Target-side folders with no folder of the same name on the source side (a folder before
     // the folders inside it), and target-side files with no file of the same name there.
     PathList TargetDeleteDirList{true};
-    PathList TargetDeleteFileList{true};
+    PathList TargetDeleteFileList{true, true};
     // Files whose deletion failed, during the execution's delete step.
     PathList HTDFList;
     // Pairs of files on both sides that differ.

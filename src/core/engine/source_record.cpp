@@ -8,27 +8,55 @@
 
 namespace corvane::engine {
 
-// An entry takes: kind (1 byte), name length (2), the name, and for a file size and time (16).
-// An entry never spans two blocks; a block that cannot hold the next one ends with its unused
-// rest, which the reader knows by the recorded length.
+namespace {
+
+// Numbers are kept in 7-bit groups, low group first, the high bit marking that more follow: a
+// name length or a small file size then takes one or two bytes instead of eight.
+char* PutNumber(char* p, std::uint64_t value) {
+    while (value >= 0x80) {
+        *p++ = static_cast<char>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    *p++ = static_cast<char>(value);
+    return p;
+}
+
+const char* GetNumber(const char* p, std::uint64_t& value) {
+    value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0) return p;
+    }
+}
+
+constexpr size_t kMaxNumber = 10;
+
+}  // namespace
+
+// An entry: its kind (1 byte), the name's length and the name, and for a file its size and
+// time (8 bytes). An entry never spans two blocks.
 void SourceRecord::Put(Kind kind, std::string_view name, const platform::FileStamp* stamp) {
-    const size_t need = 3 + name.size() + (stamp ? 16 : 0);
-    if (m_blocks.empty() || m_blocks.back().used + need + 1 > kBlockSize) {
+    const size_t need = 1 + kMaxNumber + name.size() + (stamp ? kMaxNumber + 8 : 0);
+    if (m_blocks.empty() || m_blocks.back().used + need > m_blocks.back().capacity) {
         Block block;
-        block.data = std::make_unique<char[]>(std::max(kBlockSize, need + 1));
+        block.capacity = std::max(kBlockSize, need);
+        block.data = std::make_unique<char[]>(block.capacity);
         m_blocks.push_back(std::move(block));
     }
     Block& b = m_blocks.back();
-    char* p = b.data.get() + b.used;
-    p[0] = static_cast<char>(kind);
-    const auto length = static_cast<std::uint16_t>(name.size());
-    std::memcpy(p + 1, &length, 2);
-    std::memcpy(p + 3, name.data(), name.size());
+    char* const start = b.data.get() + b.used;
+    char* p = start;
+    *p++ = static_cast<char>(kind);
+    p = PutNumber(p, name.size());
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
     if (stamp) {
-        std::memcpy(p + 3 + name.size(), &stamp->size, 8);
-        std::memcpy(p + 11 + name.size(), &stamp->lastWriteMs, 8);
+        p = PutNumber(p, stamp->size);
+        std::memcpy(p, &stamp->lastWriteMs, 8);
+        p += 8;
     }
-    b.used += need;
+    b.used += static_cast<size_t>(p - start);
 }
 
 void SourceRecord::Walk(const std::string& root) {
@@ -77,18 +105,20 @@ SourceRecord::Entry SourceRecord::Reader::Next() {
         m_offset = 0;
     }
     if (m_block >= blocks.size()) return {Kind::End, {}, {}};
-    const char* p = blocks[m_block].data.get() + m_offset;
+    const char* const start = blocks[m_block].data.get() + m_offset;
+    const char* p = start;
     Entry entry;
-    entry.kind = static_cast<Kind>(p[0]);
-    std::uint16_t length = 0;
-    std::memcpy(&length, p + 1, 2);
-    entry.name = std::string_view(p + 3, length);
-    m_offset += 3 + length;
+    entry.kind = static_cast<Kind>(*p++);
+    std::uint64_t length = 0;
+    p = GetNumber(p, length);
+    entry.name = std::string_view(p, static_cast<size_t>(length));
+    p += length;
     if (entry.kind == Kind::File) {
-        std::memcpy(&entry.stamp.size, p + 3 + length, 8);
-        std::memcpy(&entry.stamp.lastWriteMs, p + 11 + length, 8);
-        m_offset += 16;
+        p = GetNumber(p, entry.stamp.size);
+        std::memcpy(&entry.stamp.lastWriteMs, p, 8);
+        p += 8;
     }
+    m_offset += static_cast<size_t>(p - start);
     return entry;
 }
 

@@ -60,6 +60,7 @@ private:
     struct Block {
         std::unique_ptr<char[]> data;
         size_t used = 0;
+        size_t capacity = 0;
     };
     std::vector<Block> m_blocks;
     bool m_opened = false;

@@ -7,19 +7,20 @@
 
 namespace corvane::engine {
 
-size_t PathList::HashOf(std::string_view path) {
-    return std::hash<std::string>{}(platform::PathKey(path));
+std::uint32_t PathList::HashOf(std::string_view path) {
+    const size_t h = std::hash<std::string>{}(platform::PathKey(path));
+    return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
 }
 
-size_t PathList::BucketOf(size_t hash, std::string_view path) const {
+size_t PathList::BucketOf(std::uint32_t hash, std::string_view path) const {
     if (m_buckets.empty()) return npos;
     const size_t mask = m_buckets.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Bucket& bucket = m_buckets[i];
         if (bucket.head == kEmpty) return npos;
         if (bucket.head == kDeleted) continue;
-        const Slot& head = m_slots[static_cast<size_t>(bucket.head)];
-        if (head.hash == hash && platform::PathsEqual(head.text, path)) return i;
+        const size_t head = static_cast<size_t>(bucket.head);
+        if (m_slots[head].hash == hash && platform::PathsEqual(Line(head), path)) return i;
     }
 }
 
@@ -31,8 +32,9 @@ void PathList::Rehash(size_t minimumKeys) {
     m_keys = 0;
     for (size_t slot = 0; slot < m_slots.size(); ++slot) {
         Slot& s = m_slots[slot];
-        s.next = s.prev = -1;
-        if (s.live) Link(slot);
+        if (s.next == kDead) continue;
+        s.next = s.prev = kEmpty;
+        Link(slot);
     }
 }
 
@@ -40,7 +42,7 @@ void PathList::Rehash(size_t minimumKeys) {
 // slot is linked when it is added and every later slot has a higher number.
 void PathList::Link(size_t slot) {
     Slot& s = m_slots[slot];
-    const size_t found = BucketOf(s.hash, s.text);
+    const size_t found = BucketOf(s.hash, Line(slot));
     if (found != npos) {
         Bucket& bucket = m_buckets[found];
         m_slots[static_cast<size_t>(bucket.tail)].next = static_cast<std::int32_t>(slot);
@@ -58,7 +60,7 @@ void PathList::Link(size_t slot) {
 
 void PathList::Unlink(size_t slot) {
     Slot& s = m_slots[slot];
-    const size_t found = BucketOf(s.hash, s.text);
+    const size_t found = BucketOf(s.hash, Line(slot));
     assert(found != npos);
     Bucket& bucket = m_buckets[found];
     if (s.prev >= 0) m_slots[static_cast<size_t>(s.prev)].next = s.next;
@@ -69,25 +71,19 @@ void PathList::Unlink(size_t slot) {
         bucket.head = bucket.tail = kDeleted;
         --m_keys;
     }
-    s.next = s.prev = -1;
 }
 
 void PathList::Add(std::string_view path, const platform::FileStamp& stamp) {
-    Slot slot;
-    slot.text = m_text.Store(path);
-    slot.stamp = stamp;
-    if (m_indexed) {
-        slot.hash = HashOf(path);
-        if ((m_bucketsUsed + 1) * 2 > m_buckets.size()) {
-            m_slots.push_back(slot);
-            ++m_live;
-            Rehash(m_keys + 1);
-            return;
-        }
-    }
-    m_slots.push_back(slot);
+    const std::string_view text = m_text.Store(path);
+    m_slots.push_back({text.data(), static_cast<std::uint32_t>(text.size()),
+                       m_indexed ? HashOf(path) : 0u, kEmpty, kEmpty});
+    if (m_stamped) m_stamps.push_back(stamp);
     ++m_live;
-    if (m_indexed) Link(m_slots.size() - 1);
+    if (!m_indexed) return;
+    if ((m_bucketsUsed + 1) * 2 > m_buckets.size())
+        Rehash(m_keys + 1);
+    else
+        Link(m_slots.size() - 1);
 }
 
 size_t PathList::Find(std::string_view path) const {
@@ -96,13 +92,18 @@ size_t PathList::Find(std::string_view path) const {
     return bucket == npos ? npos : static_cast<size_t>(m_buckets[bucket].head);
 }
 
+void PathList::PopBack() {
+    m_slots.pop_back();
+    if (m_stamped) m_stamps.pop_back();
+}
+
 void PathList::Remove(size_t slot) {
     assert(Holds(slot));
     if (m_indexed) Unlink(slot);
-    m_slots[slot].live = false;
+    m_slots[slot].next = kDead;
     --m_live;
     // Slots at the end that hold nothing go at once, so removing from the end stays cheap.
-    while (!m_slots.empty() && !m_slots.back().live) m_slots.pop_back();
+    while (!m_slots.empty() && m_slots.back().next == kDead) PopBack();
 }
 
 void PathList::RemoveLast() {
@@ -113,6 +114,8 @@ void PathList::RemoveLast() {
 void PathList::Clear() {
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_stamps.clear();
+    m_stamps.shrink_to_fit();
     m_buckets.clear();
     m_buckets.shrink_to_fit();
     m_text.Clear();
@@ -122,17 +125,22 @@ void PathList::Clear() {
 void PathList::Compact() {
     if (IsCompact()) return;
     std::deque<Slot> slots;
-    for (const Slot& s : m_slots)
-        if (s.live) slots.push_back(s);
+    std::deque<platform::FileStamp> stamps;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].next == kDead) continue;
+        slots.push_back(m_slots[i]);
+        if (m_stamped) stamps.push_back(m_stamps[i]);
+    }
     m_slots.swap(slots);
+    m_stamps.swap(stamps);
     if (m_indexed) Rehash(m_keys);
 }
 
 std::vector<std::string> PathList::Lines() const {
     std::vector<std::string> lines;
     lines.reserve(m_live);
-    for (const Slot& s : m_slots)
-        if (s.live) lines.emplace_back(s.text);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].next != kDead) lines.emplace_back(Line(i));
     return lines;
 }
 

@@ -23,11 +23,13 @@ class PathList {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    explicit PathList(bool indexed = false) : m_indexed(indexed) {}
+    // `indexed`: finds are possible. `stamped`: a file stamp is kept beside each line.
+    explicit PathList(bool indexed = false, bool stamped = false)
+        : m_indexed(indexed), m_stamped(stamped) {}
     PathList(const PathList&) = delete;
     PathList& operator=(const PathList&) = delete;
 
-    // Appends a line; `stamp` is kept beside it (the scanner keeps a target file's stamp).
+    // Appends a line, with its stamp on a stamped list.
     void Add(std::string_view path, const platform::FileStamp& stamp = {});
     // Number of lines.
     size_t Count() const { return m_live; }
@@ -44,38 +46,42 @@ public:
     bool IsCompact() const { return m_slots.size() == m_live; }
 
     size_t SlotCount() const { return m_slots.size(); }
-    bool Holds(size_t slot) const { return slot < m_slots.size() && m_slots[slot].live; }
-    std::string_view Line(size_t slot) const { return m_slots[slot].text; }
-    const platform::FileStamp& Stamp(size_t slot) const { return m_slots[slot].stamp; }
+    bool Holds(size_t slot) const { return slot < m_slots.size() && m_slots[slot].next != kDead; }
+    std::string_view Line(size_t slot) const { return {m_slots[slot].text, m_slots[slot].size}; }
+    // The stamp of a line of a stamped list.
+    const platform::FileStamp& Stamp(size_t slot) const { return m_stamps[slot]; }
 
     // The lines in list order.
     std::vector<std::string> Lines() const;
 
 private:
+    static constexpr std::int32_t kEmpty = -1;    // bucket: never used; chain: no neighbour
+    static constexpr std::int32_t kDeleted = -2;  // bucket: its key's lines are all gone
+    static constexpr std::int32_t kDead = -3;     // slot: its line was removed
     struct Slot {
-        std::string_view text;
-        platform::FileStamp stamp;
-        size_t hash = 0;
-        std::int32_t next = -1;  // next line with the same key
-        std::int32_t prev = -1;
-        bool live = true;
+        const char* text;
+        std::uint32_t size;
+        std::uint32_t hash;
+        std::int32_t next;  // the next line with the same key, kEmpty, or kDead
+        std::int32_t prev;
     };
     struct Bucket {
         std::int32_t head = kEmpty;  // first line with this key; kEmpty or kDeleted
         std::int32_t tail = kEmpty;
     };
-    static constexpr std::int32_t kEmpty = -1;
-    static constexpr std::int32_t kDeleted = -2;
 
-    static size_t HashOf(std::string_view path);
-    size_t BucketOf(size_t hash, std::string_view path) const;  // npos when absent
+    static std::uint32_t HashOf(std::string_view path);
+    size_t BucketOf(std::uint32_t hash, std::string_view path) const;  // npos when absent
     void Link(size_t slot);
     void Unlink(size_t slot);
     void Rehash(size_t minimumKeys);
+    void PopBack();
 
     bool m_indexed;
+    bool m_stamped;
     TextArena m_text;
     std::deque<Slot> m_slots;
+    std::deque<platform::FileStamp> m_stamps;
     std::vector<Bucket> m_buckets;
     size_t m_live = 0;
     size_t m_bucketsUsed = 0;  // occupied or deleted

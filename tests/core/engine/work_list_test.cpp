@@ -42,8 +42,9 @@ TEST(PathList, RemoveLastCutsFromTheEnd) {
 // sequence of adds, finds, removals and compactions.
 TEST(PathList, TheIndexAgreesWithALinearSearch) {
     std::mt19937 random(7);
-    PathList list(true);
+    PathList list(true, true);
     std::vector<std::optional<std::string>> model;  // by slot; nullopt = removed
+    std::vector<std::int64_t> stamps;               // by slot
     auto modelFind = [&](const std::string& p) -> size_t {
         for (size_t i = 0; i < model.size(); ++i)
             if (model[i] && *model[i] == p) return i;
@@ -57,12 +58,15 @@ TEST(PathList, TheIndexAgreesWithALinearSearch) {
             case 2:
                 list.Add(path, {static_cast<std::uint64_t>(step), step});
                 model.emplace_back(path);
+                stamps.resize(model.size());
+                stamps.back() = step;
                 break;
             case 3:
             case 4: {
                 const size_t slot = list.Find(path);
                 ASSERT_EQ(slot, modelFind(path)) << "step " << step;
                 if (slot != PathList::npos) {
+                    ASSERT_EQ(list.Stamp(slot).lastWriteMs, stamps[slot]);
                     list.Remove(slot);
                     model[slot].reset();
                     while (!model.empty() && !model.back()) model.pop_back();
@@ -81,9 +85,14 @@ TEST(PathList, TheIndexAgreesWithALinearSearch) {
                 if (random() % 10 == 0) {
                     list.Compact();
                     std::vector<std::optional<std::string>> compact;
-                    for (auto& m : model)
-                        if (m) compact.push_back(m);
+                    std::vector<std::int64_t> compactStamps;
+                    for (size_t i = 0; i < model.size(); ++i) {
+                        if (!model[i]) continue;
+                        compact.push_back(model[i]);
+                        compactStamps.push_back(stamps[i]);
+                    }
                     model.swap(compact);
+                    stamps.swap(compactStamps);
                 }
         }
         ASSERT_EQ(list.SlotCount(), model.size());
@@ -95,7 +104,7 @@ TEST(PathList, TheIndexAgreesWithALinearSearch) {
 }
 
 TEST(PathList, KeepsTheStampOfEachLine) {
-    PathList list(true);
+    PathList list(true, true);
     list.Add("/x", {10, 20});
     list.Add("/y", {30, 40});
     EXPECT_EQ(list.Stamp(list.Find("/y")), (platform::FileStamp{30, 40}));
