@@ -276,11 +276,13 @@ bool FileDelete(const std::string& path, std::string* reason) {
 bool ForceDirectories(const std::string& path) {
     const std::string folder = DropTrailingSeparator(path);
     if (folder.empty()) return true;
+    // Most folders are created with their parent present: try that first.
+    if (mkdir(folder.c_str(), 0777) == 0) return true;
     struct stat st {};
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno == EEXIST) return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (errno != ENOENT) return false;
     const std::string_view parent = ParentFolder(folder);
-    if (!parent.empty() && !ForceDirectories(std::string(parent))) return false;
+    if (parent.empty() || !ForceDirectories(std::string(parent))) return false;
     if (mkdir(folder.c_str(), 0777) == 0) return true;
     return errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace corvane::platform {
 namespace {
@@ -50,11 +51,21 @@ bool Classify(int dirfd, const char* name, DirEntry& entry) {
 
 }  // namespace
 
+// The entries of a folder, read in blocks straight from the kernel on Linux (no DIR stream:
+// fdopendir costs two fcntl calls and a 32 KiB allocation per folder), through readdir
+// elsewhere.
 struct FolderReader::Impl {
     int fd = -1;
-    DIR* dir = nullptr;
     FolderId id;
     bool complete = false;
+#ifdef __linux__
+    std::unique_ptr<char[]> buffer;
+    size_t filled = 0;
+    size_t offset = 0;
+    bool atEnd = false;
+#else
+    DIR* dir = nullptr;
+#endif
 
     void Attach(int descriptor) {
         fd = descriptor;
@@ -66,14 +77,55 @@ struct FolderReader::Impl {
             return;
         }
         id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+#ifndef __linux__
         dir = fdopendir(fd);
         if (!dir) {
             close(fd);
             fd = -1;
         }
+#endif
     }
     ~Impl() {
+#ifdef __linux__
+        if (fd >= 0) close(fd);
+#else
         if (dir) closedir(dir);  // closes fd too
+#endif
+    }
+
+    // The next raw entry: its name and type (DT_...); false at the end or on an error.
+    bool Raw(const char*& name, unsigned char& type) {
+#ifdef __linux__
+        static constexpr size_t kBuffer = 32 * 1024;
+        if (offset >= filled) {
+            if (atEnd || fd < 0) return false;
+            if (!buffer) buffer = std::make_unique<char[]>(kBuffer);
+            const ssize_t n = getdents64(fd, buffer.get(), kBuffer);
+            if (n <= 0) {
+                atEnd = true;
+                complete = n == 0;
+                return false;
+            }
+            filled = static_cast<size_t>(n);
+            offset = 0;
+        }
+        const auto* d = reinterpret_cast<const dirent64*>(buffer.get() + offset);
+        offset += d->d_reclen;
+        name = d->d_name;
+        type = d->d_type;
+        return true;
+#else
+        if (!dir) return false;
+        errno = 0;
+        const dirent* d = readdir(dir);
+        if (!d) {
+            complete = errno == 0;
+            return false;
+        }
+        name = d->d_name;
+        type = d->d_type;
+        return true;
+#endif
     }
 };
 
@@ -91,26 +143,21 @@ FolderReader::FolderReader(const FolderReader& parent, std::string_view name, co
 
 FolderReader::~FolderReader() = default;
 
-bool FolderReader::ok() const { return m_impl->dir != nullptr; }
+bool FolderReader::ok() const { return m_impl->fd >= 0; }
 
 FolderId FolderReader::id() const { return m_impl->id; }
 
 bool FolderReader::complete() const { return m_impl->complete; }
 
 bool FolderReader::Next(DirEntry& entry) {
-    if (!m_impl->dir) return false;
+    const char* name = nullptr;
+    unsigned char type = DT_UNKNOWN;
     for (;;) {
-        errno = 0;
-        const dirent* d = readdir(m_impl->dir);
-        if (!d) {
-            m_impl->complete = errno == 0;
-            return false;
-        }
-        const char* name = d->d_name;
+        if (!m_impl->Raw(name, type)) return false;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         entry.name.assign(name);
         entry.stamp = {};
-        switch (d->d_type) {
+        switch (type) {
             case DT_DIR:
                 entry.kind = EntryKind::Folder;
                 return true;
