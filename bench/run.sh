@@ -119,27 +119,29 @@ mem_a_rsync_time=$(rss rsync -a --delete "$work/src/" "$work/dst.time/"); rm -rf
 python3 - "$json" "$mem_a_corvane" "$mem_b_corvane" "$mem_a_rsync" "$mem_b_rsync" "$mem_a_rsync_time" <<'PY'
 import json, sys
 d = sys.argv[1]
-def mean(case, name):
+def result(case, name):
     for r in json.load(open(f"{d}/{case}.json"))["results"]:
         if r["command"] == name:
-            return r["mean"]
-a = {n: mean("a", n) for n in ("corvane", "rsync", "cp -a")}
-b = {n: mean("b", n) for n in ("corvane", "rsync")}
-c = {n: mean("c", n) for n in ("corvane", "rsync")}
-dd = {n: mean("d", n) for n in ("corvane", "cp -a")}
+            return r["mean"], r["user"] + r["system"]
 ma, mb, ra, rb, rat = (int(x) for x in sys.argv[2:])
 print()
-print(f"{'case':40} {'corvane':>9} {'peer':>9} {'ratio':>7}  target")
-def row(what, ours, peer, ratio, target):
-    print(f"{what:40} {ours:9.3f} {peer:9.3f} {ratio:7.2f}  {target}")
-row("(a) first mirror vs rsync (s)", a["corvane"], a["rsync"], a["corvane"] / a["rsync"], "<= 0.5")
-row("(a) first mirror vs cp -a (s)", a["corvane"], a["cp -a"], a["corvane"] / a["cp -a"], "<= 1.1")
-row("(b) nothing changed vs rsync (s)", b["corvane"], b["rsync"], b["corvane"] / b["rsync"], "<= 0.5")
-row("(c) 1 % changed vs rsync (s)", c["corvane"], c["rsync"], c["corvane"] / c["rsync"], "<= 0.5")
-row("(d) big files, throughput vs cp -a (s)", dd["corvane"], dd["cp -a"], dd["cp -a"] / dd["corvane"], ">= 0.9")
-print(f"{'(a) peak memory vs rsync (MiB)':40} {ma/1024:9.1f} {ra/1024:9.1f} {ma/ra:7.2f}  <= 1.0")
-print(f"{'(b) peak memory vs rsync (MiB)':40} {mb/1024:9.1f} {rb/1024:9.1f} {mb/rb:7.2f}  <= 1.0")
-print(f"(rsync's peak memory is the sum over its processes; /usr/bin/time -v sees {rat/1024:.1f} MiB of (a) in the first one)")
+print("Wall time is what the targets speak of; CPU time (user + system, all processes) is")
+print("shown beside it because it depends less on what else the machine runs meanwhile.")
+print()
+print(f"{'case':34} {'corvane':>8} {'peer':>8} {'ratio':>6} {'target':>7}   {'CPU ratio':>9}")
+def row(what, case, peer, inverse=False, target=""):
+    (ow, oc), (pw, pc) = result(case, "corvane"), result(case, peer)
+    ratio, cpu = (pw / ow, pc / oc) if inverse else (ow / pw, oc / pc)
+    print(f"{what:34} {ow:8.3f} {pw:8.3f} {ratio:6.2f} {target:>7}   {cpu:9.2f}")
+row("(a) first mirror vs rsync (s)", "a", "rsync", target="<= 0.5")
+row("(a) first mirror vs cp -a (s)", "a", "cp -a", target="<= 1.1")
+row("(b) nothing changed vs rsync (s)", "b", "rsync", target="<= 0.5")
+row("(c) 1 % changed vs rsync (s)", "c", "rsync", target="<= 0.5")
+row("(d) throughput vs cp -a (s)", "d", "cp -a", inverse=True, target=">= 0.9")
+print(f"{'(a) peak memory vs rsync (MiB)':34} {ma/1024:8.1f} {ra/1024:8.1f} {ma/ra:6.2f} {'<= 1.0':>7}")
+print(f"{'(b) peak memory vs rsync (MiB)':34} {mb/1024:8.1f} {rb/1024:8.1f} {mb/rb:6.2f} {'<= 1.0':>7}")
+print(f"(rsync's peak memory is the sum over its processes; /usr/bin/time -v sees {rat/1024:.1f} MiB")
+print(" of (a) in its first one)")
 PY
 
 if [ $clean -eq 1 ]; then rm -rf "$work"; fi

@@ -152,7 +152,7 @@ int Run(const Options& options) {
         }
     } uninstall;
 
-    const JobEnd collected = transfer         ? engine.CollectTransfer(task)
+    const JobEnd collected = transfer          ? engine.CollectTransfer(task)
                              : options.restore ? engine.CollectRestore(task)
                                                : engine.CollectBackup(task);
     // A request that came before the collection cleared `fullstop` is honoured here.
@@ -175,7 +175,7 @@ int Run(const Options& options) {
         engine.EndJob();
         return interrupted();
     }
-    const engine::RunResult result = transfer         ? engine.RunTransfer()
+    const engine::RunResult result = transfer          ? engine.RunTransfer()
                                      : options.restore ? engine.RunRestore()
                                                        : engine.RunBackup();
     if (result.end == JobEnd::Stopped) return interrupted();

@@ -6,9 +6,9 @@
 namespace corvane::cli {
 
 // Exit codes of corvane-run.
-inline constexpr int kExitOk = 0;          // completed without a failure line, or nothing to do
-inline constexpr int kExitFailures = 1;    // at least one file operation failed
-inline constexpr int kExitUsage = 2;       // bad usage, or a task file that cannot be read
+inline constexpr int kExitOk = 0;             // completed without a failure line, or nothing to do
+inline constexpr int kExitFailures = 1;       // at least one file operation failed
+inline constexpr int kExitUsage = 2;          // bad usage, or a task file that cannot be read
 inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C (128 + the signal's number)
 
 struct Options {

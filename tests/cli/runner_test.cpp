@@ -39,7 +39,8 @@ struct Outcome {
 std::string ReadAll(int fd) {
     std::string data;
     char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        data.append(buffer, static_cast<size_t>(n));
     return data;
 }
 

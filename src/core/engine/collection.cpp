@@ -34,7 +34,9 @@ void CreateMissingTargetRoot(JobState& state) {
         state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
 }
 
-std::string MbText(std::int64_t megabytes) { return std::to_string(megabytes) + " MB)"; }
+std::string MbText(std::int64_t megabytes) {
+    return std::to_string(megabytes) + " MB)";
+}
 
 // Records the source tree on a second thread while the calling thread runs `targetWalk`: the
 // two walks are independent reads, and system calls are what they cost.
@@ -78,6 +80,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     m_observer.FailureCleared(page);
     s.filenewer = false;
     s.fullstop.store(false);
+    ForgetBar(page);
 
     m_observer.ProtocolCleared(page);
     for (Box box : {Box::Copy, Box::Replace, Box::Delete}) m_observer.ListFilled(page, box, {});
@@ -139,9 +142,11 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     }
 
     s.SourceSize = Megabytes(s.HelpSourceSize);
-    m_observer.StatusPanel(1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
+    m_observer.StatusPanel(
+        1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
     s.TargetSize = Megabytes(s.HelpTargetSize);
-    m_observer.StatusPanel(2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
+    m_observer.StatusPanel(
+        2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
     s.CopySourceSize = Megabytes(s.HelpCopySourceSize + s.HelpReplaceTargetSize);
     m_observer.StatusPanel(
         3, std::string(restore ? "Restore " : "Backup ") +
@@ -158,10 +163,12 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         s.filenewer = true;
     }
     s.DeleteTargetSize = Megabytes(s.HelpDeleteTargetSize);
-    m_observer.Caption(page, Box::Delete,
-                       (restore ? "Files to be deleted (" : "Delete (") + MbText(s.DeleteTargetSize));
+    m_observer.Caption(
+        page, Box::Delete,
+        (restore ? "Files to be deleted (" : "Delete (") + MbText(s.DeleteTargetSize));
     m_observer.Caption(page, Box::Copy, "Copy (" + MbText(Megabytes(s.HelpCopySourceSize)));
-    m_observer.Caption(page, Box::Replace, "Replace (" + MbText(Megabytes(s.HelpReplaceTargetSize)));
+    m_observer.Caption(page, Box::Replace,
+                       "Replace (" + MbText(Megabytes(s.HelpReplaceTargetSize)));
 
     if (s.SourceNewFileList.Empty() && s.TargetReplaceFileList.Empty() &&
         s.TargetDeleteFileList.Empty()) {
@@ -180,6 +187,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
     constexpr Page page = Page::Transfer;
     JobState& s = m_state;
     s.fullstop.store(false);
+    ForgetBar(page);
     m_observer.ProtocolCleared(page);
     m_observer.ListFilled(page, Box::Move, {});
     m_observer.ListFilled(page, Box::Copy, {});
@@ -224,9 +232,11 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
     }
 
     s.SourceSize = Megabytes(s.HelpSourceSize);
-    m_observer.StatusPanel(1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
+    m_observer.StatusPanel(
+        1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
     s.TargetSize = Megabytes(s.HelpTargetSize);
-    m_observer.StatusPanel(2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
+    m_observer.StatusPanel(
+        2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
     s.CopySourceSize = Megabytes(s.HelpCopySourceSize);
     m_observer.StatusPanel(
         3, "Transfer " +

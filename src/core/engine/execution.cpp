@@ -24,14 +24,19 @@ bool Gone(const std::string& path) {
 
 }  // namespace
 
-RunResult SyncEngine::RunBackup() { return RunBackupOrRestore(Page::Backup); }
+RunResult SyncEngine::RunBackup() {
+    return RunBackupOrRestore(Page::Backup);
+}
 
-RunResult SyncEngine::RunRestore() { return RunBackupOrRestore(Page::Restore); }
+RunResult SyncEngine::RunRestore() {
+    return RunBackupOrRestore(Page::Restore);
+}
 
 RunResult SyncEngine::RunBackupOrRestore(Page page) {
     const bool backup = page == Page::Backup;
     JobState& s = m_state;
     m_failed = false;
+    ForgetBar(page);
     m_touched.clear();
     s.TargetDeleteFileList.Compact();
     s.TargetDeleteDirList.Compact();
@@ -189,6 +194,7 @@ RunResult SyncEngine::RunTransfer() {
     constexpr Page page = Page::Transfer;
     JobState& s = m_state;
     m_failed = false;
+    ForgetBar(page);
     m_touched.clear();
     s.SourceNewDirList.Compact();
     std::string path;

@@ -84,7 +84,8 @@ enum class TargetFolder {
     Unknown,  // ask the file system
 };
 
-TargetFolder TargetFolderState(const JobState& state, const std::string& path, TargetFolder parent) {
+TargetFolder TargetFolderState(const JobState& state, const std::string& path,
+                               TargetFolder parent) {
     if (state.scannedTargetFolders.count(platform::PathKey(path))) return TargetFolder::Listed;
     if (parent == TargetFolder::Missing) return TargetFolder::Missing;
     return platform::NothingBelow(path.empty() ? std::string(1, platform::kPathSeparator) : path)
@@ -185,7 +186,8 @@ void WalkSource(JobState& state, const SourceRecord& record, std::string_view so
     Protected protect;
     if (record.opened()) {
         state.folderPairs.Add(sourcePath, targetPath);
-        const TargetFolder targetFolder = TargetFolderState(state, targetPath, TargetFolder::Unknown);
+        const TargetFolder targetFolder =
+            TargetFolderState(state, targetPath, TargetFolder::Unknown);
         SourceRecord::Reader reader(record);
         CompareFolder(state, reader, sourcePath, targetPath, targetFolder, protect, onFile);
     }
@@ -239,7 +241,8 @@ void CompareSource(JobState& state, const SourceRecord& record, std::string_view
                        state.SourceNewFileList.Add(from, to, stamp.size);
                        state.HelpCopySourceSize += static_cast<double>(stamp.size);
                    } else if (counterpart.stamp != stamp) {
-                       if (counterpart.stamp.lastWriteMs > stamp.lastWriteMs) state.filenewer = true;
+                       if (counterpart.stamp.lastWriteMs > stamp.lastWriteMs)
+                           state.filenewer = true;
                        state.TargetReplaceFileList.Add(from, to, stamp.size);
                        state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
                    }

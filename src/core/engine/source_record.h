@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/walk.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/walk.h"
 
 namespace corvane::engine {
 
@@ -19,10 +19,10 @@ class SourceRecord {
 public:
     enum class Kind : std::uint8_t {
         File,
-        Folder,      // a folder that was walked: its entries follow, then End
-        CycleFolder,  // a folder met again below itself (a link cycle): not entered
+        Folder,            // a folder that was walked: its entries follow, then End
+        CycleFolder,       // a folder met again below itself (a link cycle): not entered
         UnreadableFolder,  // a folder that could not be opened
-        Incomplete,  // reading the folder in hand failed before its end (just before its End)
+        Incomplete,        // reading the folder in hand failed before its end (just before its End)
         End,
     };
     struct Entry {

@@ -74,6 +74,8 @@ private:
     void WriteFailure(Page page, std::string_view text);
     void SetBar(Page page, std::int64_t position, std::int64_t maximum);
     void SetBarPosition(Page page, std::int64_t position);
+    // The window may have reset the bar between jobs: send its next position whatever it is.
+    void ForgetBar(Page page) { m_bars[static_cast<size_t>(page) - 1].position = -1; }
     void ClearPanels();
     void UpdateSpeed(const platform::LocalDateTime& start, std::int64_t megabytesDone,
                      SpeedFormat format);

@@ -51,11 +51,17 @@ LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point moment) {
     return local;
 }
 
-LocalDateTime LocalNow() { return ToLocalDateTime(std::chrono::system_clock::now()); }
+LocalDateTime LocalNow() {
+    return ToLocalDateTime(std::chrono::system_clock::now());
+}
 
-std::string ShortDateText(const LocalDateTime& moment) { return Format("%x", moment); }
+std::string ShortDateText(const LocalDateTime& moment) {
+    return Format("%x", moment);
+}
 
-std::string LongTimeText(const LocalDateTime& moment) { return Format("%X", moment); }
+std::string LongTimeText(const LocalDateTime& moment) {
+    return Format("%X", moment);
+}
 
 std::string DecimalSeparator() {
     const lconv* conv = std::localeconv();

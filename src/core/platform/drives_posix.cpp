@@ -4,7 +4,9 @@
 
 namespace corvane::platform {
 
-bool IsNetworkPath(std::string_view) { return false; }
+bool IsNetworkPath(std::string_view) {
+    return false;
+}
 
 bool DrivePresent(std::string_view path) {
     if (!IsQualifiedFolder(path)) return false;

@@ -130,11 +130,10 @@ bool CarryOver(int out, const struct stat& source, bool bitsRight = false) {
 
 std::string TemporaryName(const std::string& to) {
     static std::atomic<std::uint64_t> counter{0};
-    const auto seed = static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::uint64_t value =
-        (seed * 0x9E3779B97F4A7C15ull) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
-        counter.fetch_add(1);
+    const auto seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const std::uint64_t value = (seed * 0x9E3779B97F4A7C15ull) ^
+                                (static_cast<std::uint64_t>(getpid()) << 32) ^ counter.fetch_add(1);
     char name[40];
     std::snprintf(name, sizeof name, ".corvane-%016llx.tmp",
                   static_cast<unsigned long long>(value));
@@ -184,7 +183,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsReadOnly(const struct stat& st) {
+    return (st.st_mode & S_IWUSR) == 0;
+}
 
 }  // namespace
 
@@ -199,10 +200,11 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
     // umask leaves them whole, so that nothing needs correcting afterwards.
     const auto bits = static_cast<mode_t>(source.st_mode & 07777);
     const int mask = ProcessUmask();
-    const bool bitsRight = mask >= 0 && (bits & ~0777u) == 0 && (bits & static_cast<mode_t>(mask)) == 0;
+    const bool bitsRight =
+        mask >= 0 && (bits & ~0777u) == 0 && (bits & static_cast<mode_t>(mask)) == 0;
     {
-        Descriptor out(open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                            bitsRight ? bits : 0600));
+        Descriptor out(
+            open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bitsRight ? bits : 0600));
         if (out.get() >= 0) {
             if (CopyData(in.get(), out.get(), static_cast<std::uint64_t>(source.st_size)) &&
                 CarryOver(out.get(), source, bitsRight) && out.CloseChecked())

@@ -130,8 +130,8 @@ struct FolderReader::Impl {
 };
 
 FolderReader::FolderReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
-    m_impl->Attach(open(path.empty() ? "/" : path.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    m_impl->Attach(
+        open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
 }
 
 FolderReader::FolderReader(const FolderReader& parent, std::string_view name, const std::string&)
@@ -143,11 +143,17 @@ FolderReader::FolderReader(const FolderReader& parent, std::string_view name, co
 
 FolderReader::~FolderReader() = default;
 
-bool FolderReader::ok() const { return m_impl->fd >= 0; }
+bool FolderReader::ok() const {
+    return m_impl->fd >= 0;
+}
 
-FolderId FolderReader::id() const { return m_impl->id; }
+FolderId FolderReader::id() const {
+    return m_impl->id;
+}
 
-bool FolderReader::complete() const { return m_impl->complete; }
+bool FolderReader::complete() const {
+    return m_impl->complete;
+}
 
 bool FolderReader::Next(DirEntry& entry) {
     const char* name = nullptr;

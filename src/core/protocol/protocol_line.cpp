@@ -18,7 +18,9 @@ std::string FormatLine(const platform::LocalDateTime& moment, std::string_view t
     return line;
 }
 
-std::string FormatLine(std::string_view text) { return FormatLine(platform::LocalNow(), text); }
+std::string FormatLine(std::string_view text) {
+    return FormatLine(platform::LocalNow(), text);
+}
 
 std::string_view MessageOf(std::string_view line) {
     const size_t tab = line.find('\t');

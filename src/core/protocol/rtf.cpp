@@ -21,11 +21,21 @@ std::string RtfEscape(std::string_view text) {
     for (size_t i = 0; i < units.size(); ++i) {
         const char16_t c = units[i];
         switch (c) {
-            case u'\\': out += "\\\\"; continue;
-            case u'{': out += "\\{"; continue;
-            case u'}': out += "\\}"; continue;
-            case u'\t': out += "\\tab "; continue;
-            case u'\n': out += "\\par\n"; continue;
+            case u'\\':
+                out += "\\\\";
+                continue;
+            case u'{':
+                out += "\\{";
+                continue;
+            case u'}':
+                out += "\\}";
+                continue;
+            case u'\t':
+                out += "\\tab ";
+                continue;
+            case u'\n':
+                out += "\\par\n";
+                continue;
             case u'\r':
                 if (i + 1 < units.size() && units[i + 1] == u'\n') continue;
                 out += "\\par\n";

@@ -105,7 +105,8 @@ TEST_F(Collection, MegabytesInTheCaptionsRoundHalvesToEven) {
         size_t bytes;
         const char* caption;
     };
-    const Case cases[] = {{1572864, "Copy (2 MB)"}, {524288, "Copy (0 MB)"}, {2621440, "Copy (2 MB)"}};
+    const Case cases[] = {
+        {1572864, "Copy (2 MB)"}, {524288, "Copy (0 MB)"}, {2621440, "Copy (2 MB)"}};
     for (const Case& c : cases) {
         corvane::test::TempDir d;
         MakeFile(d / "src/f", std::string(c.bytes, 'x'));
@@ -141,8 +142,8 @@ TEST_F(Collection, KeepDeletedFilesWithTwoEntriesOnOneTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const tasks::Task task = MakeTask(tasks::kDataBackup,
-                                          {{dir / "one", T(), c.first}, {dir / "two", T(), c.second}});
+        const tasks::Task task = MakeTask(
+            tasks::kDataBackup, {{dir / "one", T(), c.first}, {dir / "two", T(), c.second}});
         const JobEnd end = engine.CollectBackup(task);
         EXPECT_EQ(end, c.deleted.empty() ? JobEnd::NothingToDo : JobEnd::WorkFound);
         if (end == JobEnd::WorkFound) {
@@ -165,7 +166,8 @@ TEST_F(Collection, ARestoreReadsTheBackupAndWritesTheSource) {
     EXPECT_EQ(recorder.Items(Page::Restore, Box::Copy), Lines{T("only-in-backup")});
     EXPECT_EQ(recorder.Items(Page::Restore, Box::Replace), Lines{S("both")});
     EXPECT_EQ(recorder.Items(Page::Restore, Box::Delete), Lines{S("only-in-source")});
-    EXPECT_EQ(state.SourceNewFileList.Lines(), Lines{PairText(T("only-in-backup"), S("only-in-backup"))});
+    EXPECT_EQ(state.SourceNewFileList.Lines(),
+              Lines{PairText(T("only-in-backup"), S("only-in-backup"))});
     EXPECT_TRUE(state.filenewer);  // the source copy is newer, and there is a deletion
     EXPECT_EQ(recorder.panels[3], "Restore 2 files (0 MB)");
     EXPECT_EQ((recorder.captions[{Page::Restore, Box::Delete}]), "Files to be deleted (0 MB)");
@@ -201,9 +203,9 @@ TEST_F(Collection, AMissingTargetFolderIsCreatedFirst) {
 TEST_F(Collection, AStopBetweenEntriesEndsWithoutSummary) {
     for (const char* e : {"e1", "e2", "e3"}) MakeFile(dir / (std::string(e) + "/f"), "x");
     fs::create_directory(T());
-    const tasks::Task task = MakeTask(tasks::kDataBackup, {{dir / "e1", T("1"), 0},
-                                                           {dir / "e2", T("2"), 0},
-                                                           {dir / "e3", T("3"), 0}});
+    const tasks::Task task =
+        MakeTask(tasks::kDataBackup,
+                 {{dir / "e1", T("1"), 0}, {dir / "e2", T("2"), 0}, {dir / "e3", T("3"), 0}});
     recorder.onLine = [&](Page, const std::string& message) {
         if (message == "2/3 " + tasks::ListLine(task.kind, task.sequence[1])) engine.RequestStop();
     };
@@ -220,8 +222,8 @@ TEST_F(Collection, AStopBetweenEntriesEndsWithoutSummary) {
 TEST_F(Collection, ATransferStopsRightAfterATargetWalk) {
     for (const char* e : {"e1", "e2"}) MakeFile(dir / (std::string(e) + "/f"), "x");
     fs::create_directory(T());
-    const tasks::Task task = MakeTask(tasks::kDataTransfer,
-                                      {{dir / "e1", T("1"), 0}, {dir / "e2", T("2"), 0}});
+    const tasks::Task task =
+        MakeTask(tasks::kDataTransfer, {{dir / "e1", T("1"), 0}, {dir / "e2", T("2"), 0}});
     recorder.onLine = [&](Page, const std::string& message) {
         if (message.rfind("Transfer target: ", 0) == 0) engine.RequestStop();
     };
@@ -233,8 +235,8 @@ TEST_F(Collection, TransferListsCopiesAndMovesPerEntry) {
     MakeFile(dir / "a/f", "1");
     MakeFile(dir / "b/g", "22");
     fs::create_directory(T());
-    const tasks::Task task = MakeTask(tasks::kDataTransfer,
-                                      {{dir / "a", T("a"), 0}, {dir / "b", T("b"), 1}});
+    const tasks::Task task =
+        MakeTask(tasks::kDataTransfer, {{dir / "a", T("a"), 0}, {dir / "b", T("b"), 1}});
     EXPECT_EQ(engine.CollectTransfer(task), JobEnd::WorkFound);
     EXPECT_EQ(recorder.Items(Page::Transfer, Box::Copy), Lines{dir / "a/f"});
     EXPECT_EQ(recorder.Items(Page::Transfer, Box::Move), Lines{dir / "b/g"});

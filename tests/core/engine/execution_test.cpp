@@ -55,10 +55,10 @@ TEST_F(Execution, BackupStepsInTheirOrder) {
     MakeFile(S("kept"), "same");
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
 
-    EXPECT_EQ(Run(Page::Backup), (Lines{"Delete file(s)...", "...Done", "Creating new directories...",
-                                        "...Done", "Copy file(s)...", "...Done", "Replace file(s)...",
-                                        "...Done", "Delete directories...", "...Done",
-                                        "Backup completed"}));
+    EXPECT_EQ(Run(Page::Backup),
+              (Lines{"Delete file(s)...", "...Done", "Creating new directories...", "...Done",
+                     "Copy file(s)...", "...Done", "Replace file(s)...", "...Done",
+                     "Delete directories...", "...Done", "Backup completed"}));
     EXPECT_EQ(result.end, JobEnd::Completed);
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(corvane::test::ReadFile(T("new/file")), "new");
@@ -97,8 +97,9 @@ TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
     // What changes between the collection and the execution makes each step fail once: a source
     // that went, a read-only target, a folder in place of a file, a folder that filled up.
     fs::remove(S("vanishes"));
-    fs::permissions(T("protected"), fs::perms::owner_write | fs::perms::group_write |
-                                        fs::perms::others_write, fs::perm_options::remove);
+    fs::permissions(T("protected"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     fs::remove(T("undeletable"));
     fs::create_directory(T("undeletable"));
     recorder.onItem = [&](Page, Box box, std::string_view item) {
@@ -106,21 +107,14 @@ TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
     };
 
     const Lines lines = Run(Page::Backup);
-    EXPECT_EQ(lines, (Lines{"Delete file(s)...",
-                            "The following file(s) could not be deleted - access denied.",
-                            T("undeletable"),
-                            "...Done",
-                            "Copy file(s)...",
-                            "File could not be copied: " + S("vanishes"),
-                            "...Done",
-                            "Replace file(s)...",
-                            "File could not be replaced: " + T("protected"),
-                            "...Done",
-                            "Delete directories...",
-                            "The following directory could not be deleted - access denied.",
-                            T("stays"),
-                            "...Done",
-                            "Backup completed"}));
+    EXPECT_EQ(
+        lines,
+        (Lines{"Delete file(s)...", "The following file(s) could not be deleted - access denied.",
+               T("undeletable"), "...Done", "Copy file(s)...",
+               "File could not be copied: " + S("vanishes"), "...Done", "Replace file(s)...",
+               "File could not be replaced: " + T("protected"), "...Done", "Delete directories...",
+               "The following directory could not be deleted - access denied.", T("stays"),
+               "...Done", "Backup completed"}));
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(recorder.failures[Page::Backup], 4);
     EXPECT_EQ(corvane::test::ReadFile(T("protected")), "old");
@@ -146,8 +140,9 @@ TEST_F(Execution, ARestoreBringsTheSourceBack) {
     MakeFile(T("saved"), "saved");
     MakeFile(S("stray"), "stray");
     ASSERT_EQ(engine.CollectRestore(Backup()), JobEnd::WorkFound);
-    EXPECT_EQ(Run(Page::Restore), (Lines{"Delete file(s)...", "...Done", "Copy file(s)...", "...Done",
-                                         "Replace file(s)...", "...Done", "Restore data completed"}));
+    EXPECT_EQ(Run(Page::Restore),
+              (Lines{"Delete file(s)...", "...Done", "Copy file(s)...", "...Done",
+                     "Replace file(s)...", "...Done", "Restore data completed"}));
     EXPECT_EQ(corvane::test::ReadFile(S("saved")), "saved");
     EXPECT_FALSE(fs::exists(S("stray")));
     EXPECT_TRUE(recorder.lines[Page::Backup].empty());
@@ -156,9 +151,9 @@ TEST_F(Execution, ARestoreBringsTheSourceBack) {
 TEST_F(Execution, TransferCopiesAndMoves) {
     MakeFile(S("sub/c"), "copy me");
     ASSERT_EQ(engine.CollectTransfer(Transfer(0)), JobEnd::WorkFound);
-    EXPECT_EQ(Run(Page::Transfer), (Lines{"Creating new directories...", "...Done", "Copy files...",
-                                          "...Done", "Move files...", "...Done",
-                                          "Transfer completed"}));
+    EXPECT_EQ(Run(Page::Transfer),
+              (Lines{"Creating new directories...", "...Done", "Copy files...", "...Done",
+                     "Move files...", "...Done", "Transfer completed"}));
     EXPECT_EQ(corvane::test::ReadFile(T("sub/c")), "copy me");
     EXPECT_TRUE(fs::exists(S("sub/c")));
 
@@ -239,9 +234,9 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         }
         test::Recorder recorder;
         SyncEngine engine(recorder);
-        const tasks::Task task = MakeTask(c.page == Page::Transfer ? tasks::kDataTransfer
-                                                                   : tasks::kDataBackup,
-                                          {{dir / "src", dir / "dst", c.option}});
+        const tasks::Task task =
+            MakeTask(c.page == Page::Transfer ? tasks::kDataTransfer : tasks::kDataBackup,
+                     {{dir / "src", dir / "dst", c.option}});
         const JobEnd collected = c.page == Page::Backup    ? engine.CollectBackup(task)
                                  : c.page == Page::Restore ? engine.CollectRestore(task)
                                                            : engine.CollectTransfer(task);
@@ -253,8 +248,10 @@ TEST(ExecutionStop, AtEachCheckPoint) {
             if (message == trigger) engine.RequestStop();
         };
         recorder.onItem = [&](Page, Box box, std::string_view) {
-            const char* name = box == Box::Delete ? "item:delete" : box == Box::Copy ? "item:copy"
-                               : box == Box::Replace ? "item:replace" : "item:move";
+            const char* name = box == Box::Delete    ? "item:delete"
+                               : box == Box::Copy    ? "item:copy"
+                               : box == Box::Replace ? "item:replace"
+                                                     : "item:move";
             if (trigger != name) return;
             ++items;
             engine.RequestStop();

@@ -38,9 +38,9 @@ void Recorder::ViewReset() {
 }
 
 void SetTimeMs(const std::string& path, std::int64_t ms) {
-    fs::last_write_time(path, fs::file_time_type::clock::from_sys(
-                                  std::chrono::sys_time<std::chrono::milliseconds>(
-                                      std::chrono::milliseconds(ms))));
+    fs::last_write_time(
+        path, fs::file_time_type::clock::from_sys(
+                  std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(ms))));
 }
 
 void MakeFile(const std::string& path, std::string_view bytes, std::int64_t ms) {

@@ -118,8 +118,7 @@ TEST_F(Scanner, PassesOverReservedNamesButWalksDotFiles) {
     Compare();
     EXPECT_TRUE(state.TargetDeleteDirList.Empty());
     EXPECT_TRUE(state.TargetDeleteFileList.Empty());
-    EXPECT_EQ(Sorted(state.SourceNewDirList.Lines()),
-              Sorted({T(".hidden"), T("Recycler")}));
+    EXPECT_EQ(Sorted(state.SourceNewDirList.Lines()), Sorted({T(".hidden"), T("Recycler")}));
     EXPECT_EQ(Sorted(state.SourceNewFileList.Lines()),
               Sorted({Pair(".hidden/.dotfile"), Pair("Recycler/f")}));
 }
@@ -202,7 +201,8 @@ TEST_F(Scanner, TransferSelectsNewAndNewerFiles) {
             JobState s;
             MakeFile(d / "src/f", "abc", t);
             fs::create_directory(d / "dst");
-            if (c.targetSize >= 0) MakeFile(d / "dst/f", std::string(c.targetSize, 'x'), c.targetMs);
+            if (c.targetSize >= 0)
+                MakeFile(d / "dst/f", std::string(c.targetSize, 'x'), c.targetMs);
             ScanTarget(s, d / "dst");
             ScanTransferSource(s, d / "src", d / "dst", option);
             const std::vector<std::string> taken{PairText(d / "src/f", d / "dst/f")};

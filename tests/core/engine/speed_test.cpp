@@ -7,8 +7,10 @@ namespace {
 
 TEST(SpeedFormats, FormatARoundsToOneDecimalWithSixDigits) {
     const std::pair<double, const char*> cases[] = {
-        {12.34, "12.3"},      {4, "4.0"},           {35.24, "35.2"},          {0, "0.0"},
-        {-35.24, "-35.2"},    {12345.67, "12345.7"}, {123456.7, "123457.0"},  {999999.4, "999999.0"},
+        {12.34, "12.3"},           {4, "4.0"},
+        {35.24, "35.2"},           {0, "0.0"},
+        {-35.24, "-35.2"},         {12345.67, "12345.7"},
+        {123456.7, "123457.0"},    {999999.4, "999999.0"},
         {1234567.8, "1.23457E+6"}, {999999.7, "1.00000E+6"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatA(value), text) << value;
@@ -16,8 +18,8 @@ TEST(SpeedFormats, FormatARoundsToOneDecimalWithSixDigits) {
 
 TEST(SpeedFormats, FormatBCutsToTwoDecimals) {
     const std::pair<double, const char*> cases[] = {
-        {2.357, "2.35"}, {2.3, "2.3"}, {3, "3"}, {45.5, "45.5"}, {0.999, "0.99"},
-        {-1.239, "-1.23"}, {-0.001, "0"}, {0.1, "0.1"},
+        {2.357, "2.35"}, {2.3, "2.3"},      {3, "3"},      {45.5, "45.5"},
+        {0.999, "0.99"}, {-1.239, "-1.23"}, {-0.001, "0"}, {0.1, "0.1"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(FormatB(value), text) << value;
 }

@@ -34,15 +34,16 @@ TEST(FileCopy, ANewFileTakesTheSourceTimeAndPermissions) {
     test::TempDir dir;
     test::WriteFile(dir / "src/a.bin", std::string(100000, 'x'));
     fs::last_write_time(dir / "src/a.bin", SomeTime(1600000000987654321));
-    fs::permissions(dir / "src/a.bin", fs::perms::owner_read | fs::perms::owner_write |
-                                           fs::perms::group_read);
+    fs::permissions(dir / "src/a.bin",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_directory(dir / "dst");
 
     std::string reason;
     ASSERT_TRUE(FileCopy(dir / "src/a.bin", dir / "dst/a.bin", &reason)) << reason;
     EXPECT_EQ(test::ReadFile(dir / "dst/a.bin"), std::string(100000, 'x'));
     EXPECT_EQ(fs::last_write_time(dir / "dst/a.bin"), SomeTime(1600000000987654321));
-    EXPECT_EQ(fs::status(dir / "dst/a.bin").permissions(), fs::status(dir / "src/a.bin").permissions());
+    EXPECT_EQ(fs::status(dir / "dst/a.bin").permissions(),
+              fs::status(dir / "src/a.bin").permissions());
     EXPECT_EQ(Names(dir / "dst"), std::set<std::string>{"a.bin"});
 }
 
@@ -139,7 +140,8 @@ TEST(Folders, CopyFolderAttributesCarriesTimeAndPermissions) {
     test::TempDir dir;
     fs::create_directory(dir / "from");
     fs::create_directory(dir / "to");
-    fs::permissions(dir / "from", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    fs::permissions(dir / "from",
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     fs::last_write_time(dir / "from", SomeTime(1400000000123456789));
     ASSERT_TRUE(CopyFolderAttributes(dir / "from", dir / "to"));
     EXPECT_EQ(fs::last_write_time(dir / "to"), SomeTime(1400000000123456789));

@@ -87,7 +87,8 @@ std::vector<std::string> ReadBack(const std::string& rtf) {
             while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) ++j;
             const std::string word = rtf.substr(i + 1, j - i - 1);
             size_t k = j;
-            if (k < rtf.size() && (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k])))) {
+            if (k < rtf.size() &&
+                (rtf[k] == '-' || std::isdigit(static_cast<unsigned char>(rtf[k])))) {
                 ++k;
                 while (k < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[k]))) ++k;
             }
@@ -99,17 +100,22 @@ std::vector<std::string> ReadBack(const std::string& rtf) {
                 continue;
             }
             if (depth != 1 || !body) continue;
-            if (word == "par") flush();
-            else if (word == "tab") text.push_back(u'\t');
+            if (word == "par")
+                flush();
+            else if (word == "tab")
+                text.push_back(u'\t');
             else if (word == "u") {
                 text.push_back(static_cast<char16_t>(std::stoi(number)));
                 skip = 1;
-            } else ADD_FAILURE() << "unexpected control word \\" << word;
+            } else
+                ADD_FAILURE() << "unexpected control word \\" << word;
             continue;
         }
         if (depth == 1 && body) {
-            if (skip > 0) --skip;
-            else text.push_back(static_cast<unsigned char>(c));
+            if (skip > 0)
+                --skip;
+            else
+                text.push_back(static_cast<unsigned char>(c));
         }
         ++i;
     }
@@ -133,7 +139,7 @@ TEST(Rtf, EscapesAndUnicodeUnits) {
     EXPECT_EQ(RtfEscape("a\\b{c}d"), "a\\\\b\\{c\\}d");
     EXPECT_EQ(RtfEscape("\xC3\xA9"), "\\u233?");
     EXPECT_EQ(RtfEscape("\xE2\x82\xAC"), "\\u8364?");
-    EXPECT_EQ(RtfEscape("\xEF\xBF\xBD"), "\\u-3?");                  // U+FFFD above 32767
+    EXPECT_EQ(RtfEscape("\xEF\xBF\xBD"), "\\u-3?");                   // U+FFFD above 32767
     EXPECT_EQ(RtfEscape("\xF0\x9F\x98\x80"), "\\u-10179?\\u-8704?");  // a surrogate pair
     EXPECT_EQ(RtfEscape("a\tb"), "a\\tab b");
     EXPECT_EQ(RtfEscape("one\r\ntwo\nthree"), "one\\par\ntwo\\par\nthree");
@@ -151,9 +157,10 @@ TEST(Rtf, AnEmptyPaneIsAValidEmptyDocument) {
 TEST(Rtf, AnotherReaderAcceptsIt) {
     if (std::system("command -v unrtf >/dev/null 2>&1") != 0) GTEST_SKIP() << "unrtf is missing";
     corvane::test::TempDir dir;
-    corvane::test::WriteFile(dir / "p.rtf", RtfDocument({"first {line}", "second\\line\twith tab"}));
-    const std::string command = "unrtf --text '" + (dir / "p.rtf") + "' > '" + (dir / "p.txt") +
-                                "' 2>/dev/null";
+    corvane::test::WriteFile(dir / "p.rtf",
+                             RtfDocument({"first {line}", "second\\line\twith tab"}));
+    const std::string command =
+        "unrtf --text '" + (dir / "p.rtf") + "' > '" + (dir / "p.txt") + "' 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string text = corvane::test::ReadFile(dir / "p.txt");
     EXPECT_NE(text.find("first {line}"), std::string::npos) << text;
