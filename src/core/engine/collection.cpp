@@ -34,6 +34,20 @@ void CreateMissingTargetRoot(JobState& state) {
         state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
 }
 
+std::vector<std::string> FromPaths(const PairList& list) {
+    std::vector<std::string> items;
+    items.reserve(list.Count());
+    for (size_t i = 0; i < list.Count(); ++i) items.push_back(list.From(i));
+    return items;
+}
+
+std::vector<std::string> ToPaths(const PairList& list) {
+    std::vector<std::string> items;
+    items.reserve(list.Count());
+    for (size_t i = 0; i < list.Count(); ++i) items.push_back(list.To(i));
+    return items;
+}
+
 std::string MbText(std::int64_t megabytes) {
     return std::to_string(megabytes) + " MB)";
 }
@@ -176,9 +190,9 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, ItemList(s.SourceNewFileList, true));
-    m_observer.ListFilled(page, Box::Replace, ItemList(s.TargetReplaceFileList, false));
-    m_observer.ListFilled(page, Box::Delete, ItemList(s.TargetDeleteFileList));
+    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
+    m_observer.ListFilled(page, Box::Replace, ToPaths(s.TargetReplaceFileList));
+    m_observer.ListFilled(page, Box::Delete, s.TargetDeleteFileList.Lines());
     m_observer.JobEnded(page, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }
@@ -251,8 +265,8 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, ItemList(s.SourceNewFileList, true));
-    m_observer.ListFilled(page, Box::Move, ItemList(s.SourceNewMoveFileList, true));
+    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
+    m_observer.ListFilled(page, Box::Move, FromPaths(s.SourceNewMoveFileList));
     m_observer.JobEnded(page, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }

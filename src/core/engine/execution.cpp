@@ -64,7 +64,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         if (!s.HTDFList.Empty()) {
             Write(page, "The following file(s) could not be deleted - access denied.");
             for (size_t i = 0; i < s.HTDFList.Count(); ++i) WriteFailure(page, s.HTDFList.Line(i));
-            m_observer.ListFilled(page, Box::Delete, ItemList(s.HTDFList));
+            m_observer.ListFilled(page, Box::Delete, s.HTDFList.Lines());
         }
         s.HTDFList.Clear();
         s.TargetDeleteFileList.Clear();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "engine/work_list.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,27 +21,6 @@ enum class JobEnd {
     NothingToDo,  // a collection found nothing: it ended through StopBackupClick (fullstop set)
     Stopped,      // a stop request was seen: the job ended through EndJob, without a closing line
     Completed,    // an execution wrote its closing line
-};
-
-// The items of a list box, read from the engine's lists while the observer is called: an
-// observer that shows them copies what it keeps (ToVector). An empty ItemList empties the box.
-class ItemList {
-public:
-    ItemList() = default;
-    // The lines of a compact path list.
-    explicit ItemList(const PathList& paths) : m_paths(&paths) {}
-    // The from paths (or the to paths) of a pair list.
-    ItemList(const PairList& pairs, bool fromPaths) : m_pairs(&pairs), m_fromPaths(fromPaths) {}
-
-    size_t size() const;
-    bool empty() const { return size() == 0; }
-    std::string operator[](size_t index) const;
-    std::vector<std::string> ToVector() const;
-
-private:
-    const PathList* m_paths = nullptr;
-    const PairList* m_pairs = nullptr;
-    bool m_fromPaths = true;
 };
 
 // What a running job reports. All calls come from the thread that runs the job, in the order
@@ -75,7 +52,7 @@ public:
     // The caption of a list box's group box ("Copy (3 MB)", "Delete", ...).
     virtual void Caption(Page page, Box box, const std::string& caption);
     // A list box gets its items, in list order (an empty list empties it).
-    virtual void ListFilled(Page page, Box box, const ItemList& items);
+    virtual void ListFilled(Page page, Box box, std::vector<std::string> items);
     // An item is done: the list box drops the first item equal to it (under the platform's path
     // comparison). Items are done in list order, so it is almost always the first item.
     virtual void ItemDone(Page page, Box box, std::string_view item);

@@ -45,8 +45,8 @@ public:
     void Caption(Page page, Box box, const std::string& caption) override {
         captions[{page, box}] = caption;
     }
-    void ListFilled(Page page, Box box, const ItemList& items) override {
-        boxes[{page, box}] = items.ToVector();
+    void ListFilled(Page page, Box box, std::vector<std::string> items) override {
+        boxes[{page, box}] = std::move(items);
     }
     void ItemDone(Page page, Box box, std::string_view item) override;
     void JobStopped() override { ++stopped; }
