@@ -9,6 +9,7 @@
 #include "gui/listbox.h"
 #include "gui/mailer.h"
 #include "gui/protocoledit.h"
+#include "gui/scheduledrun.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
 #include "gui/taskfilesbrowser.h"
@@ -42,6 +43,8 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
 
 MainWindow::~MainWindow() {
     // The worker may be in the middle of a file: it stops and returns before any control goes.
+    // A pass runs no further file.
+    if (m_run) m_run->RequestStop();
     delete m_jobs;
     m_jobs = nullptr;
     FormDestroy();
@@ -112,8 +115,8 @@ void MainWindow::BuildPages() {
             &DefinitionFileList::setFolder);
     ConnectTaskFilesBrowser();
     m_taskEditor = new TaskEditor(*this);
-    ConnectSchedulePage();
     ConnectJobPages();
+    ConnectSchedulePage();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {

@@ -28,6 +28,7 @@ class JobController;
 class JobView;
 class Mailer;
 class PaneSplitter;
+class ScheduledRun;
 class SchedulePage;
 class SettingsPage;
 class StatusBar;
@@ -112,6 +113,8 @@ public:
     // new, modified task without a file (panel 0 empty) whose every list line has its entry;
     // the error is shown in an error box, or handed to `error` when that is given.
     bool LoadDefinitionFile(const QString& path, QString* error = nullptr);
+    // Makes a task read from the file at `path` the open task, as LoadDefinitionFile does.
+    void ShowTask(const QString& path, const tasks::Task& task);
     // Writes the open task to the path. On failure the error is handed to `error`.
     bool SaveDefinitionFile(const QString& path, QString* error = nullptr);
     // Rebuilds ListBox1 from sequence and applies the kind to the groups and job tabs.
@@ -139,6 +142,15 @@ public:
     // or ended (a pass found an empty list: the timer stays off until Stop).
     enum class SchedulerState { Stopped, Armed, InPass, Ended };
     SchedulerState schedulerState() const { return m_schedulerState; }
+    // The scheduler is started: closing the window is refused, and the ends of the jobs of a
+    // pass leave `exit_disabled` set.
+    bool schedulerRunning() const {
+        return m_schedulerState == SchedulerState::Armed ||
+               m_schedulerState == SchedulerState::InPass;
+    }
+    // After the last file of a pass: the job pages emptied and at rest, the loaded task
+    // unchanged.
+    void ResetAfterPass();
     // The local time that Timer1Timer goes by (tests set a clock of their own).
     void setClock(std::function<platform::LocalDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -176,6 +188,8 @@ public slots:
     // "Start" and "Stop" on the Schedule page: arm and disarm Timer1.
     void ToolButton17Click();
     void ToolButton19Click();
+    // Timer1's tick: a pass over the schedule list when the time matches the timing settings.
+    void Timer1Timer();
 
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
@@ -220,9 +234,12 @@ private:
     void BuildPages();
     void ConnectTaskFilesBrowser();
     void ReadSettingsFile();
+    void ShowTask(const tasks::Task& task, bool kindRead);
     void ConnectSchedulePage();
     void ReadScheduleFile();
     void WriteScheduleFile();
+    void BeginPass();
+    void SchedulerJobFinished();
 
     Dialogs& m_dialogs;
     QString m_myfolder;
@@ -250,6 +267,10 @@ private:
     // The schedule file could not be read at start: it is not overwritten at the end.
     bool m_keepScheduleFile = false;
     SchedulerState m_schedulerState = SchedulerState::Stopped;
+    // The pass on the worker; kept until the controller has finished it.
+    std::unique_ptr<ScheduledRun> m_run;
+    // A tick started a pass while a job of the job pages was running: it follows that job.
+    bool m_passWaiting = false;
     std::function<platform::LocalDateTime()> m_clock = platform::LocalNow;
 
     void ConnectJobPages();

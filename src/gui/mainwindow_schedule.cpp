@@ -1,12 +1,17 @@
-// The schedule list of the "Schedule" page, its file, and the scheduler's Start and Stop.
+// The schedule list of the "Schedule" page, its file, and the scheduler: Start, Stop, the tick
+// and the pass on the job pages' worker.
 
 #include "gui/convert.h"
+#include "gui/backuppage.h"
 #include "gui/dialogs.h"
+#include "gui/jobcontroller.h"
 #include "gui/mainwindow.h"
 #include "gui/protocolpane.h"
+#include "gui/scheduledrun.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
 #include "gui/taskpage.h"
+#include "gui/transferpage.h"
 #include "gui/widgets.h"
 #include "platform/error.h"
 #include "platform/paths.h"
@@ -29,6 +34,8 @@ void MainWindow::ConnectSchedulePage() {
             &MainWindow::ToolButton17Click);
     connect(m_schedulePage->stopButton(), &QToolButton::clicked, this,
             &MainWindow::ToolButton19Click);
+    connect(m_timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    connect(m_jobs, &JobController::finished, this, &MainWindow::SchedulerJobFinished);
 }
 
 QString MainWindow::scheduleFilePath() const {
@@ -112,9 +119,84 @@ void MainWindow::ToolButton19Click() {
     }
     m_timer1->stop();
     m_schedulerState = SchedulerState::Stopped;
+    m_passWaiting = false;
+    // The pass ends with the job in hand; the window is reset when the worker has returned.
+    if (m_run) m_run->RequestStop();
     page->startButton()->setEnabled(true);
     page->stopButton()->setEnabled(false);
     exit_disabled = false;
+}
+
+void MainWindow::Timer1Timer() {
+    if (m_schedulerState != SchedulerState::Armed) return;
+    const SchedulePage* page = m_schedulePage;
+    scheduler::Timing timing;
+    timing.mode = page->dailyButton()->isChecked()    ? scheduler::TimerMode::Daily
+                  : page->weeklyButton()->isChecked() ? scheduler::TimerMode::Weekly
+                                                      : scheduler::TimerMode::Interval;
+    timing.dailyHour = page->dailyHour()->value();
+    timing.weeklyHour = page->weeklyHour()->value();
+    timing.weekdayIndex = page->weekdayIndex();
+    if (!scheduler::TickStartsPass(timing, m_clock())) return;
+
+    // Passes never overlap, and a pass never runs beside a job of the job pages: one worker
+    // runs one job at a time. A pass that a running job holds up follows it.
+    m_timer1->stop();
+    m_schedulerState = SchedulerState::InPass;
+    if (jobRunning()) {
+        m_passWaiting = true;
+        return;
+    }
+    BeginPass();
+}
+
+void MainWindow::BeginPass() {
+    m_passWaiting = false;
+    for (QWidget* tab : {static_cast<QWidget*>(m_taskPage), static_cast<QWidget*>(m_backupPage),
+                         static_cast<QWidget*>(m_transferPage),
+                         static_cast<QWidget*>(m_restorePage),
+                         static_cast<QWidget*>(m_settingsPage)})
+        setPageVisible(tab, false);
+    m_run = std::make_unique<ScheduledRun>(*this, *m_jobs);
+    scheduler::PassOptions options;
+    options.deletionGuard = m_settingsPage->deletionGuardBox()->isChecked();
+    // A copy of the list: "Remove" during the pass changes the next pass, not this one.
+    if (!m_run->Start(m_schedule.paths(), options)) {
+        m_run.reset();
+        m_passWaiting = true;
+    }
+}
+
+void MainWindow::ResetAfterPass() {
+    ResetJobView();
+    ClearJobPages();
+    m_backupPage->startButton()->hide();
+    m_restorePage->startButton()->hide();
+    m_transferPage->startButton()->hide();
+    // The task loaded last is the open task, as it stands in its file.
+    modified = false;
+}
+
+void MainWindow::SchedulerJobFinished() {
+    if (m_run) {
+        const scheduler::PassEnd end = m_run->end();
+        m_run.reset();
+        // After the user's Stop the scheduler is stopped (or started anew) already.
+        if (m_schedulerState == SchedulerState::InPass && !m_passWaiting) {
+            if (end == scheduler::PassEnd::Completed) {
+                m_schedulerState = SchedulerState::Armed;
+                m_timer1->start();
+                if (m_settingsPage->notificationsBox()->isChecked())
+                    SendNotification(MailFailure::ProtocolLine);
+            } else {
+                // Nothing was listed: the scheduler ends as after a stop, until the user's Stop.
+                m_schedulerState = SchedulerState::Ended;
+                ResetJobView();
+                exit_disabled = false;
+            }
+        }
+    }
+    if (m_passWaiting && !jobRunning()) BeginPass();
 }
 
 }  // namespace corvane::gui

@@ -25,18 +25,27 @@ tasks::Task MainWindow::currentTask() const {
     return {ToUtf8(m_taskPage->titleEdit()->text()), TaskKind(), sequence};
 }
 
-bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
-    const tasks::DefinitionRead read = tasks::ReadDefinitionFile(ToUtf8(path));
+void MainWindow::ShowTask(const tasks::Task& task, bool kindRead) {
     sequence.clear();
-    m_taskPage->titleEdit()->setText(FromUtf8(read.task.title));
-    if (read.kindRead) m_taskPage->kindGroup()->setItemIndex(read.task.kind);
-    sequence = read.task.sequence;
+    m_taskPage->titleEdit()->setText(FromUtf8(task.title));
+    if (kindRead) m_taskPage->kindGroup()->setItemIndex(task.kind);
+    sequence = task.sequence;
     RadioGroup1Click();
     ShowTaskList();
+}
+
+void MainWindow::ShowTask(const QString& path, const tasks::Task& task) {
+    ShowTask(task, true);
+    m_statusBar->setPanelText(0, path);
+}
+
+bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
+    const tasks::DefinitionRead read = tasks::ReadDefinitionFile(ToUtf8(path));
     if (read.ok()) {
-        m_statusBar->setPanelText(0, path);
+        ShowTask(path, read.task);
         return true;
     }
+    ShowTask(read.task, read.kindRead);
     // What was read is kept as a new task: proposing the damaged file's path for saving it
     // would overwrite the part that could not be read.
     m_statusBar->setPanelText(0, {});
