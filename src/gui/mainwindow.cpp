@@ -227,8 +227,15 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::ApplicationEvents1Minimize() {
     // Without a notification area a hidden window could not be brought back.
     if (!m_timer1->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
-    hide();
     m_trayIcon->show();
+    // Hidden while its state change is still being handled, the window would be shown again
+    // (seen on X11): it leaves the screen once the change is done.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isMinimized() && m_trayIcon->isVisible()) hide();
+        },
+        Qt::QueuedConnection);
 }
 
 void MainWindow::TrayIcon1Click() {

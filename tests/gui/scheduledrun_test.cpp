@@ -506,8 +506,8 @@ void ScheduledRunTest::minimizingWhileTheSchedulerRuns() {
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
     Start(w);
     w.showMinimized();
-    QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized() || !w.isVisible(), kWaitMs);
-    QCOMPARE(w.isVisible(), !tray);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.isVisible(), !tray, kWaitMs);
     QCOMPARE(w.trayIcon1()->isVisible(), tray);
     if (tray) {
         emit w.trayIcon1()->activated(QSystemTrayIcon::Trigger);
