@@ -152,11 +152,9 @@ void MainWindow::Timer1Timer() {
 
 void MainWindow::BeginPass() {
     m_passWaiting = false;
-    for (QWidget* tab : {static_cast<QWidget*>(m_taskPage), static_cast<QWidget*>(m_backupPage),
-                         static_cast<QWidget*>(m_transferPage),
-                         static_cast<QWidget*>(m_restorePage),
-                         static_cast<QWidget*>(m_settingsPage)})
-        setPageVisible(tab, false);
+    QWidget* const tabs[] = {m_taskPage, m_backupPage, m_transferPage, m_restorePage,
+                             m_settingsPage};
+    for (QWidget* tab : tabs) setPageVisible(tab, false);
     m_run = std::make_unique<ScheduledRun>(*this, *m_jobs);
     scheduler::PassOptions options;
     options.deletionGuard = m_settingsPage->deletionGuardBox()->isChecked();
@@ -195,6 +193,8 @@ void MainWindow::SchedulerJobFinished() {
                 exit_disabled = false;
             }
         }
+        // A pass that an error ended before its last file left the tabs hidden.
+        if (!isPageVisible(m_taskPage)) ResetJobView();
     }
     if (m_passWaiting && !jobRunning()) BeginPass();
 }
