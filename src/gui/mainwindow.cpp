@@ -215,6 +215,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::ToolButton7Click() {
     m_exitRequested = true;
+    // A running pass ends with the file in hand; the shutdown waits for it.
+    if (m_run) m_run->RequestStop();
     // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
     QCoreApplication::exit(0);
 }

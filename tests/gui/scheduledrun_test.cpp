@@ -436,10 +436,12 @@ void ScheduledRunTest::exitDuringAPassStopsItAndWritesTheFiles() {
     w.schedulePage()->intervalMinutes()->setValue(7);
     w.Timer1Timer();
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
+    // "Exit" stops the pass at once; the shutdown waits for the worker, which stops at its
+    // next check.
     w.settingsPage()->exitButton()->click();
     QVERIFY(w.exitRequested());
     gate.Release();
-    window.reset();  // the shutdown waits for the worker, which stops at its next check
+    window.reset();
     QVERIFY(FileCount(target) < 20);
     QCOMPARE(ReadBytes(home.programFolder() + "/schedule.txt"), (task + "\r\n").toUtf8());
     QVERIFY(ReadBytes(home.settingsFile()).contains("TI1=7\r\n"));
