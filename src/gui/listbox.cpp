@@ -5,7 +5,10 @@
 namespace corvane::gui {
 
 ListContent::ListContent(std::vector<std::string> lines)
-    : m_lines(std::move(lines)), m_next(m_lines.size(), -1) {
+    : m_lines(std::move(lines)),
+      m_next(m_lines.size(), -1),
+      m_previous(m_lines.size(), -1),
+      m_taken(m_lines.size(), false) {
     const auto n = static_cast<std::int64_t>(m_lines.size());
     std::vector<std::string_view> keys;
     keys.reserve(m_lines.size());
@@ -24,17 +27,31 @@ ListContent::ListContent(std::vector<std::string> lines)
         auto [it, inserted] = m_first.try_emplace(keys[static_cast<size_t>(slot)], slot);
         if (!inserted) {
             m_next[static_cast<size_t>(slot)] = it->second;
+            m_previous[static_cast<size_t>(it->second)] = slot;
             it->second = slot;
         }
     }
 }
 
 std::int64_t ListContent::TakeFirst(std::string_view path) {
-    const std::string key = platform::PathKey(path);
-    const auto it = m_first.find(key);
-    if (it == m_first.end() || it->second < 0) return -1;
-    const std::int64_t slot = it->second;
-    it->second = m_next[static_cast<size_t>(slot)];
+    // Lines of one key are taken in list order, so a line whose predecessor of the same key is
+    // taken is the first of its key still there: the line at the cursor needs no lookup.
+    std::int64_t slot = m_cursor;
+    const auto at = static_cast<size_t>(slot);
+    const bool next = at < m_lines.size() && !m_taken[at] &&
+                      platform::PathsEqual(m_lines[at], path) &&
+                      (m_previous[at] < 0 || m_taken[static_cast<size_t>(m_previous[at])]);
+    if (!next) {
+        const auto it = m_first.find(platform::PathKey(path));
+        if (it == m_first.end()) return -1;
+        slot = it->second;
+        while (slot >= 0 && m_taken[static_cast<size_t>(slot)])
+            slot = m_next[static_cast<size_t>(slot)];
+        it->second = slot;
+        if (slot < 0) return -1;
+    }
+    m_taken[static_cast<size_t>(slot)] = true;
+    m_cursor = slot + 1;
     return slot;
 }
 

@@ -37,9 +37,14 @@ private:
     std::vector<std::string> m_lines;
     // Keys that differ from their line (PathKey folds letter case on Windows).
     std::deque<std::string> m_foldedKeys;
-    // Key -> first slot not taken; next[slot] -> the next slot with the same key.
+    // Key -> its first slot not taken (or one taken before it: taken slots are skipped);
+    // next and previous slot with the same key.
     std::unordered_map<std::string_view, std::int64_t> m_first;
     std::vector<std::int64_t> m_next;
+    std::vector<std::int64_t> m_previous;
+    std::vector<bool> m_taken;
+    // The slot after the last one taken: where a job's next item done almost always stands.
+    std::int64_t m_cursor = 0;
 };
 
 // The model of a job list box: the lines of a ListContent minus those removed, in order.

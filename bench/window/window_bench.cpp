@@ -1,0 +1,226 @@
+// Drives a backup through the window, as a user would with "Collect Files" and "Start Backup",
+// and measures it: the wall time of the collection and the execution, and the longest time the
+// window's event loop went without running (a 10 ms timer that notes the gaps between its
+// ticks). With --headless it runs the same job on the engine alone, on a thread beside an
+// event loop that does nothing but measure its own gaps: what the machine costs the loop.
+//
+//   corvane-window-bench [--headless] [--screens DIR] TASK.cvd
+//
+// Prints one line: collect_ms=... execute_ms=... total_ms=... max_gap_ms=... (and when the
+// longest gap came, how many gaps were over 50 ms, how many ticks there were).
+// --screens DIR takes screenshots of the X display (ImageMagick's import) while the backup is
+// reviewed, in the middle of the execution and after it; only for runs under an X server, and
+// not for measuring (the screenshots cost the machine time).
+
+#include "engine/sync_engine.h"
+#include "gui/backuppage.h"
+#include "gui/dialogs.h"
+#include "gui/jobcontroller.h"
+#include "gui/listbox.h"
+#include "gui/mainwindow.h"
+#include "tasks/definitionfile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdio>
+#include <thread>
+
+using namespace corvane;
+
+namespace {
+
+// Answers Yes to the question before the backup; no other dialog is expected.
+class YesDialogs final : public gui::Dialogs {
+public:
+    QMessageBox::StandardButton message(QWidget*, const gui::MessageRequest& request) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
+        return QMessageBox::Yes;
+    }
+    QString saveFileName(QWidget*, const gui::SaveFileRequest&) override { return {}; }
+    std::optional<QString> inputText(QWidget*, const gui::InputRequest&) override { return {}; }
+    bool print(QWidget*, QPrinter&) override { return false; }
+    int exec(QDialog&) override { return 0; }
+};
+
+// The gaps between the ticks of a 10 ms timer: how long the event loop was kept from running.
+class GapMeter {
+public:
+    GapMeter() {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_sinceTick.restart();
+            if (gap > m_max) {
+                m_max = gap;
+                m_maxAt = m_sinceStart.elapsed();
+            }
+            if (gap > 50) ++m_over50;
+            ++m_ticks;
+        });
+    }
+    void Start() {
+        m_sinceTick.start();
+        m_sinceStart.start();
+        m_timer.start();
+    }
+    void Stop() { m_timer.stop(); }
+    QString Text() const {
+        return QStringLiteral("max_gap_ms=%1 max_gap_at_ms=%2 gaps_over_50ms=%3 ticks=%4")
+            .arg(m_max)
+            .arg(m_maxAt)
+            .arg(m_over50)
+            .arg(m_ticks);
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    QElapsedTimer m_sinceStart;
+    qint64 m_max = 0;
+    qint64 m_maxAt = 0;
+    qint64 m_over50 = 0;
+    qint64 m_ticks = 0;
+};
+
+// The engine alone on a thread of its own, while an event loop that does nothing else is
+// measured: what the machine itself costs the loop.
+int Headless(int argc, char* argv[], const std::string& file) {
+    const tasks::DefinitionRead read = tasks::ReadDefinitionFile(file);
+    if (!read.ok()) {
+        std::fprintf(stderr, "%s\n", read.error->c_str());
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    GapMeter meter;
+    qint64 collect = 0;
+    qint64 total = 0;
+    std::thread worker;
+    QTimer::singleShot(500, [&] {
+        meter.Start();
+        worker = std::thread([&] {
+            engine::JobObserver quiet;
+            engine::SyncEngine engine(quiet);
+            QElapsedTimer clock;
+            clock.start();
+            const engine::JobEnd found = engine.CollectBackup(read.task);
+            collect = clock.elapsed();
+            if (found == engine::JobEnd::WorkFound) {
+                engine.state().fullstop.store(false);
+                engine.RunBackup();
+            }
+            total = clock.elapsed();
+            QMetaObject::invokeMethod(
+                &app, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        });
+    });
+    QCoreApplication::exec();
+    worker.join();
+    meter.Stop();
+    std::printf("collect_ms=%lld execute_ms=%lld total_ms=%lld %s\n",
+                static_cast<long long>(collect), static_cast<long long>(total - collect),
+                static_cast<long long>(total), qPrintable(meter.Text()));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::setlocale(LC_ALL, "");
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    bool headless = false;
+    QString screens;
+    QString task;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--headless"))
+            headless = true;
+        else if (args[i] == QLatin1String("--screens") && i + 1 < args.size())
+            screens = args[++i];
+        else
+            task = args[i];
+    }
+    if (task.isEmpty()) {
+        std::fprintf(stderr, "usage: corvane-window-bench [--headless] [--screens DIR] TASK.cvd\n");
+        return 2;
+    }
+    if (headless) return Headless(argc, argv, task.toStdString());
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    YesDialogs dialogs;
+    gui::MainWindow window(dialogs);
+    window.FormCreate(task);
+    window.resize(1280, 960);
+    window.show();
+    window.pageControl()->setCurrentWidget(window.backupPage());
+
+    auto screenshot = [&](const char* name) {
+        if (screens.isEmpty()) return;
+        QProcess::startDetached(
+            QStringLiteral("/usr/bin/import"),
+            {QStringLiteral("-window"), QStringLiteral("root"),
+             screens + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")});
+    };
+
+    GapMeter meter;
+
+    QElapsedTimer clock;
+    qint64 collect = 0;
+    bool executing = false;
+    bool midShot = false;
+    QTimer middle;
+    middle.setInterval(250);
+    QObject::connect(&middle, &QTimer::timeout, [&] {
+        gui::ListBox* list = window.backupPage()->copyList();
+        if (executing && !midShot && list->count() > 0 && list->count() < 50000) {
+            midShot = true;
+            screenshot("running");
+        }
+    });
+
+    QObject::connect(window.jobController(), &gui::JobController::finished, [&] {
+        if (!executing) {
+            collect = clock.elapsed();
+            if (!screens.isEmpty()) {
+                meter.Stop();
+                screenshot("review");
+                // The screenshot reads the display; give it a moment before the start.
+                QTimer::singleShot(1500, [&] {
+                    executing = true;
+                    middle.start();
+                    clock.restart();
+                    collect = 0;
+                    window.StartBackupClick();
+                });
+                return;
+            }
+            executing = true;
+            window.StartBackupClick();
+            return;
+        }
+        const qint64 total = clock.elapsed();
+        meter.Stop();
+        middle.stop();
+        std::printf("collect_ms=%lld execute_ms=%lld total_ms=%lld %s\n",
+                    static_cast<long long>(collect), static_cast<long long>(total - collect),
+                    static_cast<long long>(total), qPrintable(meter.Text()));
+        std::fflush(stdout);
+        screenshot("done");
+        QTimer::singleShot(screens.isEmpty() ? 0 : 2000, [&] { QApplication::quit(); });
+    });
+
+    QTimer::singleShot(500, [&] {
+        meter.Start();
+        clock.start();
+        if (!window.BackupFilesClick()) {
+            std::fprintf(stderr, "the task has no entries\n");
+            QApplication::exit(2);
+        }
+    });
+    return QApplication::exec();
+}
