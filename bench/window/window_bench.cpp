@@ -20,8 +20,10 @@
 #include "gui/mainwindow.h"
 #include "tasks/definitionfile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
@@ -152,7 +154,10 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    YesDialogs dialogs;
+    // For screenshots the real dialogs are shown (and answered Yes a moment later).
+    YesDialogs yes;
+    gui::QtDialogs real;
+    gui::Dialogs& dialogs = screens.isEmpty() ? static_cast<gui::Dialogs&>(yes) : real;
     gui::MainWindow window(dialogs);
     window.FormCreate(task);
     window.resize(1280, 960);
@@ -173,11 +178,12 @@ int main(int argc, char* argv[]) {
     qint64 collect = 0;
     bool executing = false;
     bool midShot = false;
+    int reviewed = 0;
     QTimer middle;
     middle.setInterval(250);
     QObject::connect(&middle, &QTimer::timeout, [&] {
         gui::ListBox* list = window.backupPage()->copyList();
-        if (executing && !midShot && list->count() > 0 && list->count() < 50000) {
+        if (executing && !midShot && list->count() > 0 && list->count() < reviewed / 2) {
             midShot = true;
             screenshot("running");
         }
@@ -186,15 +192,21 @@ int main(int argc, char* argv[]) {
     QObject::connect(window.jobController(), &gui::JobController::finished, [&] {
         if (!executing) {
             collect = clock.elapsed();
+            reviewed = window.backupPage()->copyList()->count();
             if (!screens.isEmpty()) {
                 meter.Stop();
-                screenshot("review");
+                QTimer::singleShot(500, [&] { screenshot("review"); });
                 // The screenshot reads the display; give it a moment before the start.
                 QTimer::singleShot(1500, [&] {
                     executing = true;
                     middle.start();
                     clock.restart();
                     collect = 0;
+                    QTimer::singleShot(1000, [&] { screenshot("question"); });
+                    QTimer::singleShot(2500, [&] {
+                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                            box->button(QMessageBox::Yes)->click();
+                    });
                     window.StartBackupClick();
                 });
                 return;
@@ -210,11 +222,23 @@ int main(int argc, char* argv[]) {
                     static_cast<long long>(collect), static_cast<long long>(total - collect),
                     static_cast<long long>(total), qPrintable(meter.Text()));
         std::fflush(stdout);
-        screenshot("done");
-        QTimer::singleShot(screens.isEmpty() ? 0 : 2000, [&] { QApplication::quit(); });
+        // The window repaints after the last events; the picture waits for that.
+        QTimer::singleShot(screens.isEmpty() ? 0 : 1000, [&] { screenshot("done"); });
+        QTimer::singleShot(screens.isEmpty() ? 0 : 3000, [&] { QApplication::quit(); });
     });
 
-    QTimer::singleShot(500, [&] {
+    // The job starts once the window has settled: its start-up (first paint, the folder trees'
+    // icons) is not the job's. Settled: no tick of a 10 ms timer came more than 20 ms late for
+    // 300 ms (or 10 s have passed).
+    QTimer settle;
+    settle.setInterval(10);
+    QElapsedTimer sinceSettleTick;
+    QElapsedTimer calm;
+    QElapsedTimer waited;
+    QObject::connect(&settle, &QTimer::timeout, [&] {
+        if (sinceSettleTick.restart() > 20) calm.restart();
+        if (calm.elapsed() < 300 && waited.elapsed() < 10000) return;
+        settle.stop();
         meter.Start();
         clock.start();
         if (!window.BackupFilesClick()) {
@@ -222,5 +246,9 @@ int main(int argc, char* argv[]) {
             QApplication::exit(2);
         }
     });
+    sinceSettleTick.start();
+    calm.start();
+    waited.start();
+    settle.start();
     return QApplication::exec();
 }

@@ -169,6 +169,8 @@ ListBox::ListBox(const QString& name, const QColor& color, QWidget* parent)
     // One line height for all: the view then never measures the lines it does not show.
     setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
+    // A path too long for the box keeps its file name in sight.
+    setTextElideMode(Qt::ElideMiddle);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::Base, Qt::white);
