@@ -12,6 +12,7 @@ void JobState::ClearCollectionLists() {
     SourceNewFileList.Clear();
     SourceNewMoveFileList.Clear();
     scannedTargetFolders.clear();
+    linkedTargetFolders.clear();
     folderPairs.Clear();
 }
 

@@ -55,6 +55,9 @@ struct JobState {
     // them every file is on TargetDeleteFileList with its stamp, so the comparison walk need not
     // ask the file system about files that are not there.
     std::unordered_set<std::string> scannedTargetFolders;
+    // Keys of the target folders that the last ScanTarget reached as links: what lies behind
+    // one may be anywhere, and a job deletes nothing there (the link itself may go).
+    std::unordered_set<std::string> linkedTargetFolders;
     // Every pair of folders (source side, target side) that the comparison walks met, the
     // entries' root folders included: after an execution the target folders that it changed get
     // the times and permissions of their source folders.

@@ -66,6 +66,7 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
         }
         if (state.TargetDeleteDirList.Find(path) == PathList::npos)
             state.TargetDeleteDirList.Add(path);
+        if (entry.link) state.linkedTargetFolders.insert(platform::PathKey(path));
         FolderReader sub(reader, entry.name, path);
         if (sub.ok() && guard.Enter(sub.id())) {
             ScanTargetFolder(state, sub, path, guard);
@@ -162,20 +163,30 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
     }
 }
 
-// Takes every line at or below a protected folder off the delete lists.
+// Whether a folder of the set is the path itself (`self`) or one of the folders above it.
+bool Covered(const std::unordered_set<std::string>& folders, std::string_view path, bool self) {
+    if (!self) path = platform::ParentFolder(path);
+    while (!path.empty()) {
+        if (folders.count(platform::PathKey(path))) return true;
+        const std::string_view parent = platform::ParentFolder(path);
+        if (parent.size() >= path.size()) return false;
+        path = parent;
+    }
+    return false;
+}
+
+// Takes off the delete lists every line at or below a protected folder, and every line below
+// a folder that the target walk reached through a link.
 void KeepProtected(JobState& state, const Protected& protect) {
-    if (protect.empty()) return;
-    auto covered = [&protect](std::string_view path) {
-        for (;;) {
-            if (protect.count(platform::PathKey(path))) return true;
-            const std::string_view parent = platform::ParentFolder(path);
-            if (parent.size() >= path.size() || parent.empty()) return false;
-            path = parent;
+    if (protect.empty() && state.linkedTargetFolders.empty()) return;
+    for (PathList* list : {&state.TargetDeleteFileList, &state.TargetDeleteDirList}) {
+        for (size_t slot = 0; slot < list->SlotCount(); ++slot) {
+            if (!list->Holds(slot)) continue;
+            const std::string_view line = list->Line(slot);
+            if (Covered(protect, line, true) || Covered(state.linkedTargetFolders, line, false))
+                list->Remove(slot);
         }
-    };
-    for (PathList* list : {&state.TargetDeleteFileList, &state.TargetDeleteDirList})
-        for (size_t slot = 0; slot < list->SlotCount(); ++slot)
-            if (list->Holds(slot) && covered(list->Line(slot))) list->Remove(slot);
+    }
 }
 
 template <typename OnFile>
@@ -220,6 +231,7 @@ bool PassedOver(std::string_view name) {
 
 void ScanTarget(JobState& state, std::string_view target) {
     state.scannedTargetFolders.clear();
+    state.linkedTargetFolders.clear();
     std::string path = platform::DropTrailingSeparator(target);
     FolderReader reader(path);
     if (!reader.ok()) return;

@@ -35,6 +35,9 @@ struct DirEntry {
     std::string name;
     EntryKind kind = EntryKind::File;
     FileStamp stamp;
+    // The entry is a symbolic link (or a junction); kind and stamp are those of what it leads
+    // to. The walks enter a folder link, but never delete what they found behind one.
+    bool link = false;
 };
 
 // The identity of a folder, whatever path leads to it: device and inode on POSIX, volume serial

@@ -21,19 +21,36 @@ FileStamp StampOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_size), MillisecondsOf(st.st_mtim)};
 }
 
-// Classifies what stat (links followed) found; a link that leads nowhere is a file of the
-// link's own size and time. False when the entry has vanished.
-bool Classify(int dirfd, const char* name, DirEntry& entry) {
+void Take(const struct stat& st, DirEntry& entry) {
+    if (S_ISREG(st.st_mode)) {
+        entry.kind = EntryKind::File;
+        entry.stamp = StampOf(st);
+    } else if (S_ISDIR(st.st_mode)) {
+        entry.kind = EntryKind::Folder;
+    } else {
+        entry.kind = EntryKind::Other;
+    }
+}
+
+// Classifies an entry that is a link, or whose type the folder did not tell: what stat (links
+// followed) finds; a link that leads nowhere is a file of the link's own size and time. False
+// when the entry has vanished.
+bool Classify(int dirfd, const char* name, bool knownLink, DirEntry& entry) {
     struct stat st {};
-    if (fstatat(dirfd, name, &st, 0) == 0) {
-        if (S_ISREG(st.st_mode)) {
-            entry.kind = EntryKind::File;
-            entry.stamp = StampOf(st);
-        } else if (S_ISDIR(st.st_mode)) {
-            entry.kind = EntryKind::Folder;
-        } else {
-            entry.kind = EntryKind::Other;
+    if (!knownLink) {
+        if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) return false;
+            entry.kind = EntryKind::File;  // state unknown: its copy fails and is reported
+            return true;
         }
+        if (!S_ISLNK(st.st_mode)) {
+            Take(st, entry);
+            return true;
+        }
+    }
+    entry.link = true;
+    if (fstatat(dirfd, name, &st, 0) == 0) {
+        Take(st, entry);
         return true;
     }
     if (errno == ENOENT || errno == ELOOP) {
@@ -163,6 +180,7 @@ bool FolderReader::Next(DirEntry& entry) {
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         entry.name.assign(name);
         entry.stamp = {};
+        entry.link = false;
         switch (type) {
             case DT_DIR:
                 entry.kind = EntryKind::Folder;
@@ -172,7 +190,7 @@ bool FolderReader::Next(DirEntry& entry) {
                 if (fstatat(m_impl->fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                     if (!S_ISREG(st.st_mode)) {
                         // Replaced since it was listed: classify what is there now.
-                        if (!Classify(m_impl->fd, name, entry)) continue;
+                        if (!Classify(m_impl->fd, name, false, entry)) continue;
                         return true;
                     }
                     entry.kind = EntryKind::File;
@@ -190,7 +208,7 @@ bool FolderReader::Next(DirEntry& entry) {
                 entry.kind = EntryKind::Other;
                 return true;
             default:  // DT_LNK, DT_UNKNOWN
-                if (!Classify(m_impl->fd, name, entry)) continue;
+                if (!Classify(m_impl->fd, name, type == DT_LNK, entry)) continue;
                 return true;
         }
     }

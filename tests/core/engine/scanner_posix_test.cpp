@@ -1,5 +1,6 @@
 // The walks on POSIX trees: links, link cycles and entries that are neither files nor folders.
 #include "engine/scanner.h"
+#include "engine/sync_engine.h"
 
 #include "recorder.h"
 #include "support/tempdir.h"
@@ -106,6 +107,35 @@ TEST(ScannerPosix, WhatIsBelowAnUnreadableSourceFolderIsNotDeleted) {
     EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{dir / "dst/a/stray"});
     EXPECT_TRUE(state.TargetDeleteDirList.Empty());
     EXPECT_TRUE(state.SourceNewFileList.Empty());
+}
+
+// A folder link in the target leads out of it: the backup removes the link but deletes nothing
+// behind it, and compares and copies through it as through any folder.
+TEST(ScannerPosix, NothingBehindATargetLinkIsDeleted) {
+    corvane::test::TempDir dir;
+    MakeFile(dir / "outside/keep.txt", "keep");
+    MakeFile(dir / "shared/old.txt", "old");
+    MakeFile(dir / "src/f", "f");
+    MakeFile(dir / "src/through/new.txt", "new");
+    fs::create_directories(dir / "dst");
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "dst/gone-link").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "shared").c_str(), (dir / "dst/through").c_str()), 0);
+
+    test::Recorder recorder;
+    SyncEngine engine(recorder);
+    ASSERT_EQ(
+        engine.CollectBackup(test::MakeTask(tasks::kDataBackup, {{dir / "src", dir / "dst", 0}})),
+        JobEnd::WorkFound);
+    EXPECT_EQ(engine.state().TargetDeleteDirList.Lines(),
+              std::vector<std::string>{dir / "dst/gone-link"});
+    EXPECT_TRUE(engine.state().TargetDeleteFileList.Empty());
+    engine.state().fullstop.store(false);
+    const RunResult result = engine.RunBackup();
+    EXPECT_FALSE(result.failed);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dst/gone-link")));
+    EXPECT_EQ(corvane::test::ReadFile(dir / "outside/keep.txt"), "keep");
+    EXPECT_EQ(corvane::test::ReadFile(dir / "shared/old.txt"), "old");
+    EXPECT_EQ(corvane::test::ReadFile(dir / "shared/new.txt"), "new");
 }
 
 }  // namespace
