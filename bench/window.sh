@@ -75,7 +75,7 @@ fresh() { rm -rf "$work/dst"; sync; cat "$work/src"/d00/s00/* >/dev/null; }
 
 # One unmeasured run each to warm the caches.
 fresh; "$driver" "$work/task.cvd" >/dev/null
-window_totals=() gaps=() runner_totals=() headless_totals=() idle_gaps=()
+window_totals=() gaps=() runner_totals=() headless_totals=() idle_gaps=() ratios=()
 for run in $(seq "$runs"); do
   fresh
   line=$("$driver" "$work/task.cvd")
@@ -87,6 +87,7 @@ for run in $(seq "$runs"); do
     start=$(ms); "$runner" "$work/task.cvd" >/dev/null; end=$(ms)
     echo "runner   run $run: total_ms=$((end - start))"
     runner_totals+=("$((end - start))")
+    ratios+=("$(awk "BEGIN {printf \"%.3f\", ${window_totals[-1]} / $((end - start))}")")
   fi
   fresh
   line=$("$driver" --headless "$work/task.cvd")
@@ -106,6 +107,9 @@ echo "          an idle event loop beside it: longest gap $(max "${idle_gaps[@]}
 if [ -n "$runner" ]; then
   r=$(median "${runner_totals[@]}")
   echo "runner:   ${r} ms (corvane-run); window/runner = $(awk "BEGIN {printf \"%.2f\", $w / $r}") (target: 1.20)"
+  # Each window run is followed at once by a runner run: the ratio of such a pair suffers less
+  # from the machine's changing load than the ratio of the medians.
+  echo "          median of the pairs' ratios: $(median "${ratios[@]}")"
 else
   echo "runner:   corvane-run is not built in this tree"
 fi

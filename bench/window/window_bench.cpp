@@ -204,7 +204,8 @@ int main(int argc, char* argv[]) {
                     collect = 0;
                     QTimer::singleShot(1000, [&] { screenshot("question"); });
                     QTimer::singleShot(2500, [&] {
-                        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                        if (auto* box =
+                                qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                             box->button(QMessageBox::Yes)->click();
                     });
                     window.StartBackupClick();

@@ -35,7 +35,7 @@ void JobEventQueue::Push(JobEvent event) {
             switch (event.kind) {
                 case JobEvent::Kind::ProtocolLines:
                 case JobEvent::Kind::ItemsDone:
-                    for (std::string& line : event.lines) pending.lines.push_back(std::move(line));
+                    pending.lines.append(event.lines);
                     break;
                 case JobEvent::Kind::Progress:
                     pending.position = event.position;
@@ -143,7 +143,7 @@ void JobEventQueue::ListFilled(engine::Page page, engine::Box box, std::vector<s
     event.page = page;
     event.box = box;
     // The index is built here, on the worker, so that the window only swaps it in.
-    if (!items.empty()) event.content = std::make_unique<ListContent>(std::move(items));
+    if (!items.empty()) event.content = std::make_unique<ListContent>(items);
     Push(std::move(event));
 }
 
@@ -154,7 +154,7 @@ void JobEventQueue::ItemDone(engine::Page page, engine::Box box, std::string_vie
         std::lock_guard lock(m_mutex);
         const size_t slot = m_open.done[PageIndex(page) * kBoxes + static_cast<size_t>(box)];
         if (slot != kNone) {
-            m_events[slot].lines.emplace_back(item);
+            m_events[slot].lines.push_back(item);
             return;
         }
     }
@@ -162,7 +162,7 @@ void JobEventQueue::ItemDone(engine::Page page, engine::Box box, std::string_vie
     event.kind = JobEvent::Kind::ItemsDone;
     event.page = page;
     event.box = box;
-    event.lines.emplace_back(item);
+    event.lines.push_back(item);
     Push(std::move(event));
 }
 

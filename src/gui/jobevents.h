@@ -9,6 +9,7 @@
 
 #include "engine/observer.h"
 #include "gui/listbox.h"
+#include "gui/textbatch.h"
 
 #include <array>
 #include <cstdint>
@@ -62,7 +63,7 @@ struct JobEvent {
     engine::JobEnd end = engine::JobEnd::NotStarted;
     bool scheduled = false;
     std::string text;
-    std::vector<std::string> lines;
+    TextBatch lines;
     std::unique_ptr<ListContent> content;
     std::function<void()> call;
     JobSummary summary;

@@ -4,15 +4,16 @@
 
 namespace corvane::gui {
 
-ListContent::ListContent(std::vector<std::string> lines)
-    : m_lines(std::move(lines)),
+ListContent::ListContent(const std::vector<std::string>& lines)
+    : m_lines(lines),
       m_next(m_lines.size(), -1),
       m_previous(m_lines.size(), -1),
       m_taken(m_lines.size(), false) {
     const auto n = static_cast<std::int64_t>(m_lines.size());
     std::vector<std::string_view> keys;
     keys.reserve(m_lines.size());
-    for (const std::string& line : m_lines) {
+    for (size_t slot = 0; slot < m_lines.size(); ++slot) {
+        const std::string_view line = m_lines[slot];
         std::string key = platform::PathKey(line);
         if (key == line) {
             keys.emplace_back(line);
@@ -70,7 +71,8 @@ QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
 
 QString ListBoxModel::line(int row) const {
     if (row < 0 || row >= m_count) return {};
-    return QString::fromStdString(m_content->Line(static_cast<size_t>(SlotOf(row))));
+    const std::string_view text = m_content->Line(static_cast<size_t>(SlotOf(row)));
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void ListBoxModel::setContent(std::unique_ptr<ListContent> content) {
@@ -140,12 +142,12 @@ void ListBoxModel::RemoveRun(std::int64_t firstRow, const std::vector<std::int64
     endRemoveRows();
 }
 
-void ListBoxModel::removeFirstEqual(const std::vector<std::string>& paths) {
+void ListBoxModel::removeFirstEqual(const TextBatch& paths) {
     if (!m_content) return;
     std::vector<std::int64_t> run;
     std::int64_t runRow = 0;
-    for (const std::string& path : paths) {
-        const std::int64_t slot = m_content->TakeFirst(path);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::int64_t slot = m_content->TakeFirst(paths[i]);
         if (slot < 0) continue;
         // Lines of the run still count as shown until the run is removed.
         if (!run.empty()) {

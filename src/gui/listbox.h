@@ -6,6 +6,8 @@
 // line equal to X" costs O(log n) wherever the line stands, and nothing more than an index
 // step when it stands at the front, as it almost always does.
 
+#include "gui/textbatch.h"
+
 #include <QAbstractListModel>
 #include <QListView>
 
@@ -23,18 +25,18 @@ namespace corvane::gui {
 // path comparison. Built on any thread; afterwards owned and used by one thread.
 class ListContent {
 public:
-    explicit ListContent(std::vector<std::string> lines);
+    explicit ListContent(const std::vector<std::string>& lines);
     ListContent(const ListContent&) = delete;
     ListContent& operator=(const ListContent&) = delete;
 
     size_t SlotCount() const { return m_lines.size(); }
-    const std::string& Line(size_t slot) const { return m_lines[slot]; }
+    std::string_view Line(size_t slot) const { return m_lines[slot]; }
     // The slot of the first line equal to `path` that was not taken yet, which it then takes
     // out of the index (the line itself stays); -1 when there is none.
     std::int64_t TakeFirst(std::string_view path);
 
 private:
-    std::vector<std::string> m_lines;
+    TextBatch m_lines;
     // Keys that differ from their line (PathKey folds letter case on Windows).
     std::deque<std::string> m_foldedKeys;
     // Key -> its first slot not taken (or one taken before it: taken slots are skipped);
@@ -62,7 +64,7 @@ public:
     void clear();
     // Removes, for each path in turn, the first line equal to it, if there is one. Lines that
     // stand together go in one removal.
-    void removeFirstEqual(const std::vector<std::string>& paths);
+    void removeFirstEqual(const TextBatch& paths);
 
     QString line(int row) const;
 

@@ -22,12 +22,12 @@ ProtocolEdit::ProtocolEdit(const QString& name, QWidget* parent) : QPlainTextEdi
     setUndoRedoEnabled(false);
 }
 
-void ProtocolEdit::InsertLines(const std::vector<std::string>& lines) {
+void ProtocolEdit::InsertLines(const TextBatch& lines) {
     if (lines.empty()) return;
     QString text;
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (it != lines.rbegin()) text += QLatin1Char('\n');
-        text += FromUtf8(*it);
+    for (size_t i = lines.size(); i-- > 0;) {
+        if (i + 1 != lines.size()) text += QLatin1Char('\n');
+        text += QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
     }
     if (!document()->isEmpty()) text += QLatin1Char('\n');
     QTextCursor cursor(document());

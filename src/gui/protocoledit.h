@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/textbatch.h"
+
 #include <QPlainTextEdit>
 
 #include <string>
@@ -21,7 +23,7 @@ public:
 
     // Inserts finished protocol lines (time stamp, TAB, text) at the top, one after the other:
     // the last of them ends on top.
-    void InsertLines(const std::vector<std::string>& lines);
+    void InsertLines(const TextBatch& lines);
     // The line of `text` with the time stamp taken now, as the new first line.
     void WriteProtocol(const QString& text);
     // Brings the newest line into view.

@@ -73,7 +73,7 @@ void ListBoxTest::removalsMatchAPlainList() {
     std::vector<std::string> expected = lines;
     QCOMPARE(Shown(model), ToQt(expected));
     for (const auto& batch : batches) {
-        model.removeFirstEqual(batch);
+        model.removeFirstEqual(TextBatch(batch));
         RemoveFirstEqual(expected, batch);
         QCOMPARE(Shown(model), ToQt(expected));
     }
@@ -101,7 +101,7 @@ void ListBoxTest::randomRemovalsMatchAPlainList() {
                 batch.push_back(lines[random() % 11 == 0 ? random() % lines.size() : next]);
             }
             if (next >= lines.size()) batch.assign(expected.begin(), expected.end());
-            model.removeFirstEqual(batch);
+            model.removeFirstEqual(TextBatch(batch));
             RemoveFirstEqual(expected, batch);
             QCOMPARE(Shown(model), ToQt(expected));
         }
@@ -120,7 +120,7 @@ void ListBoxTest::linesDoneInOrderLeaveInOneRemovalPerBatch() {
     for (int first = 1; first < 100000; first += 1000) {
         std::vector<std::string> batch(lines.begin() + first,
                                        lines.begin() + std::min(first + 1000, 100000));
-        box.lines()->removeFirstEqual(batch);
+        box.lines()->removeFirstEqual(TextBatch(batch));
     }
     QCOMPARE(removed.count(), 100);
     QCOMPARE(box.items(), QStringList({QStringLiteral("/data/file0")}));
