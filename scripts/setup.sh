@@ -9,6 +9,12 @@ corvane_packages=(
   fonts-crosextra-carlito xdg-utils desktop-file-utils shared-mime-info
 )
 
+# The Windows build (MinGW-w64, 32- and 64-bit) and Wine to run its tests. test.sh installs
+# these unless it is given --no-windows; wine32 needs the i386 architecture.
+corvane_windows_packages=(
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 wine32:i386
+)
+
 corvane_install() {
   local missing=()
   local p
@@ -27,6 +33,10 @@ corvane_install() {
       echo "These packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
       return 1
     fi
+  fi
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
   fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
