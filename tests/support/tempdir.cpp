@@ -14,6 +14,15 @@ namespace fs = std::filesystem;
 namespace corvane::test {
 namespace {
 
+// Paths are UTF-8 in the program; std::filesystem takes a narrow string in the ANSI code page
+// on Windows, so go through char8_t.
+fs::path FromUtf8(std::string_view path) { return fs::path(std::u8string(path.begin(), path.end())); }
+
+std::string ToUtf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 void MakeWritable(const fs::path& root) {
     std::error_code ec;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -36,7 +45,7 @@ TempDir::TempDir() {
         const fs::path candidate = fs::temp_directory_path() / name.str();
         std::error_code ec;
         if (fs::create_directory(candidate, ec)) {
-            m_path = candidate.string();
+            m_path = ToUtf8(candidate);
             return;
         }
     }
@@ -44,9 +53,9 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    MakeWritable(m_path);
+    MakeWritable(FromUtf8(m_path));
     std::error_code ec;
-    fs::remove_all(m_path, ec);
+    fs::remove_all(FromUtf8(m_path), ec);
 }
 
 std::string TempDir::operator/(std::string_view relative) const {
@@ -54,7 +63,7 @@ std::string TempDir::operator/(std::string_view relative) const {
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {
-    const fs::path p(path);
+    const fs::path p = FromUtf8(path);
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -62,7 +71,7 @@ void WriteFile(const std::string& path, std::string_view bytes) {
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(fs::path(path), std::ios::binary);
+    std::ifstream in(FromUtf8(path), std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();

@@ -1,0 +1,75 @@
+// The file-type registration in the registry. HKEY_CLASSES_ROOT is redirected to a scratch key
+// of the current user, so that running the suite on Windows leaves the real associations alone.
+#include "platform/registration.h"
+#include "platform/utf.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace corvane::platform {
+namespace {
+
+constexpr const wchar_t* kScratch = L"Software\\CorvaneTests\\ClassesRoot";
+
+class Registration : public ::testing::Test {
+protected:
+    void Redirect(DWORD options = REG_OPTION_NON_VOLATILE) {
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
+                                  &m_root, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, m_root), ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        if (m_root) RegCloseKey(m_root);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvaneTests");
+    }
+    // The default value of scratch\key, or "<missing>".
+    static std::wstring DefaultValue(const std::wstring& key) {
+        wchar_t buffer[512] = {};
+        DWORD size = sizeof buffer;
+        const std::wstring full = std::wstring(kScratch) + L"\\" + key;
+        DWORD type = 0;
+        if (RegGetValueW(HKEY_CURRENT_USER, full.c_str(), nullptr, RRF_RT_ANY, &type, buffer, &size) != ERROR_SUCCESS)
+            return L"<missing>";
+        return type == REG_SZ ? std::wstring(buffer) : L"<not a string>";
+    }
+
+    HKEY m_root = nullptr;
+};
+
+TEST_F(Registration, WritesTheFiveKeys) {
+    Redirect();
+    const std::string program = "C:\\Program Files\\Corvane \xC3\xA9\\corvane.exe";
+    EXPECT_TRUE(RegisterFileType(program));
+    const std::u16string wide = Utf8ToUtf16(program);
+    const std::wstring path(wide.begin(), wide.end());
+    EXPECT_EQ(DefaultValue(L".cvd"), L"HVXCorvane.DefinitionFile");
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile"), L"HVX Corvane File");
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\DefaultIcon"), path);
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\Shell\\Open"), L"&Open");
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\Shell\\Open\\Command"), L"\"" + path + L"\" \"%1\"");
+
+    // A second registration from another folder writes that folder's path.
+    EXPECT_TRUE(RegisterFileType("D:\\Tools\\corvane.exe"));
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\Shell\\Open\\Command"),
+              L"\"D:\\Tools\\corvane.exe\" \"%1\"");
+}
+
+// A key below a volatile key cannot be created as a lasting one: a stand-in for a user
+// without the right to write HKEY_CLASSES_ROOT that works on Wine too, which does not check
+// a parent key's access when a sub-key is created.
+TEST_F(Registration, KeysThatCannotBeCreatedAreSkippedWithoutAnError) {
+    Redirect(REG_OPTION_VOLATILE);
+    bool registered = true;
+    EXPECT_NO_THROW(registered = RegisterFileType("C:\\corvane.exe"));
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(DefaultValue(L".cvd"), L"<missing>");
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile"), L"<missing>");
+}
+
+}  // namespace
+}  // namespace corvane::platform
