@@ -1,13 +1,13 @@
 #include "support/tempdir.h"
 
-#include "platform/paths.h"
-
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +16,9 @@ namespace {
 
 // Paths are UTF-8 in the program; std::filesystem takes a narrow string in the ANSI code page
 // on Windows, so go through char8_t.
-fs::path FromUtf8(std::string_view path) { return fs::path(std::u8string(path.begin(), path.end())); }
+fs::path FromUtf8(std::string_view path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
 
 std::string ToUtf8(const fs::path& path) {
     const std::u8string text = path.u8string();
@@ -27,8 +29,8 @@ void MakeWritable(const fs::path& root) {
     std::error_code ec;
     fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
     if (!fs::is_directory(fs::symlink_status(root, ec))) return;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_symlink(ec)) continue;
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }

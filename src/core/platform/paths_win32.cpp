@@ -1,17 +1,20 @@
+#include <algorithm>
+
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/win32.h"
-
-#include <algorithm>
 
 namespace corvane::platform {
 namespace {
 
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 }  // namespace
 
@@ -37,19 +40,21 @@ std::string PathKey(std::string_view path) {
 bool PathsEqual(std::string_view a, std::string_view b) {
     if (IsAscii(a) && IsAscii(b)) {
         return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
     }
     return PathKey(a) == PathKey(b);
 }
 
-bool IsQualifiedFolder(std::string_view path) { return path.find('\\') != std::string_view::npos; }
+bool IsQualifiedFolder(std::string_view path) {
+    return path.find('\\') != std::string_view::npos;
+}
 
 std::string SystemErrorText(int code) {
     wchar_t* buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, static_cast<DWORD>(code), 0,
-                                   reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (n == 0 || !buffer) return "error " + std::to_string(code);
     std::wstring text(buffer, n);
     LocalFree(buffer);

@@ -1,8 +1,8 @@
-#include "platform/termination.h"
-#include "platform/win32.h"
-
 #include <csignal>
 #include <mutex>
+
+#include "platform/termination.h"
+#include "platform/win32.h"
 
 namespace corvane::platform {
 namespace {
@@ -15,8 +15,10 @@ std::function<void(int)> g_handler;
 // itself; the system's own timeout still applies.
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     int signal = SIGTERM;
-    if (event == CTRL_C_EVENT) signal = SIGINT;
-    else if (event == CTRL_BREAK_EVENT) signal = SIGBREAK;
+    if (event == CTRL_C_EVENT)
+        signal = SIGINT;
+    else if (event == CTRL_BREAK_EVENT)
+        signal = SIGBREAK;
     std::function<void(int)> handler;
     {
         std::lock_guard lock(g_mutex);
@@ -24,7 +26,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
     if (!handler) return FALSE;
     handler(signal);
-    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) Sleep(INFINITE);
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)
+        Sleep(INFINITE);
     return TRUE;
 }
 

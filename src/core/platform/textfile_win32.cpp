@@ -1,14 +1,16 @@
+#include <atomic>
+
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "platform/win32.h"
 
-#include <atomic>
-
 namespace corvane::platform {
 namespace {
 
-std::string LastErrorText() { return SystemErrorText(static_cast<int>(GetLastError())); }
+std::string LastErrorText() {
+    return SystemErrorText(static_cast<int>(GetLastError()));
+}
 
 class Handle {
 public:
@@ -41,19 +43,20 @@ std::string ToSystemCodePage(std::string_view utf8) {
     const DWORD flags = WC_NO_BEST_FIT_CHARS;
     const char defaultChar = '?';
     BOOL usedDefault = FALSE;
-    const int n = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                      &defaultChar, &usedDefault);
+    const int n = WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, &defaultChar, &usedDefault);
     if (n <= 0) return std::string(utf8.size(), '?');
     std::string bytes(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(), n,
-                        &defaultChar, &usedDefault);
+    WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), bytes.data(),
+                        n, &defaultChar, &usedDefault);
     return bytes;
 }
 
 std::string FromSystemCodePage(std::string_view bytes) {
     const UINT codePage = GetACP();
     if (codePage == CP_UTF8 || bytes.empty()) return std::string(bytes);
-    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (n <= 0) return std::string(bytes);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
@@ -70,8 +73,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     std::wstring temp;
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
-        created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        temp = target + L".tmp" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+               std::to_wstring(counter++);
+        created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
     Handle file(created);
@@ -95,7 +100,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         DeleteFileW(temp.c_str());
         throw FileError(path, reason);
     }
-    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const std::string reason = LastErrorText();
         DeleteFileW(temp.c_str());
         throw FileError(path, reason);
@@ -103,14 +109,16 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) throw FileError(path, LastErrorText());
     std::string bytes;
     char buffer[65536];
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr)) throw FileError(path, LastErrorText());
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
+            throw FileError(path, LastErrorText());
         if (n == 0) break;
         bytes.append(buffer, n);
     }

@@ -1,9 +1,9 @@
 // Windows path rules (Windows and Wine alike).
+#include <gtest/gtest.h>
+
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "support/tempdir.h"
-
-#include <gtest/gtest.h>
 
 namespace corvane::platform {
 namespace {
@@ -18,12 +18,14 @@ TEST(WindowsPaths, CompareWithoutRegardToLetterCase) {
         {"C:\\Data\\File.TXT", "c:\\data\\file.txt", true},
         {"C:\\Data", "C:\\Data\\", false},
         {"C:\\Data", "C:/Data", false},
-        {"C:\\\xC3\xA4rger", "C:\\\xC3\x84RGER", true},              // a-umlaut / A-umlaut
-        {"C:\\\xCE\xB1\xCE\xB2", "C:\\\xCE\x91\xCE\x92", true},      // Greek alpha beta
-        {"C:\\\xD0\xB4\xD0\xB0", "C:\\\xD0\x94\xD0\x90", true},      // Cyrillic
-        {"C:\\stra\xC3\x9F" "e", "C:\\STRASSE", false},              // no multi-character folding
-        {"C:\\e\xCC\x81", "C:\\\xC3\xA9", false},                    // no normalisation
-        {"C:\\\xF0\x9F\x98\x80", "C:\\\xF0\x9F\x98\x80", true},      // outside the basic plane
+        {"C:\\\xC3\xA4rger", "C:\\\xC3\x84RGER", true},          // a-umlaut / A-umlaut
+        {"C:\\\xCE\xB1\xCE\xB2", "C:\\\xCE\x91\xCE\x92", true},  // Greek alpha beta
+        {"C:\\\xD0\xB4\xD0\xB0", "C:\\\xD0\x94\xD0\x90", true},  // Cyrillic
+        {"C:\\stra\xC3\x9F"
+         "e",
+         "C:\\STRASSE", false},                                  // no multi-character folding
+        {"C:\\e\xCC\x81", "C:\\\xC3\xA9", false},                // no normalisation
+        {"C:\\\xF0\x9F\x98\x80", "C:\\\xF0\x9F\x98\x80", true},  // outside the basic plane
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PathsEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;

@@ -1,13 +1,12 @@
 // The file-type registration in the registry. HKEY_CLASSES_ROOT is redirected to a scratch key
 // of the current user, so that running the suite on Windows leaves the real associations alone.
-#include "platform/registration.h"
-#include "platform/utf.h"
-
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include "platform/registration.h"
+#include "platform/utf.h"
 
 namespace corvane::platform {
 namespace {
@@ -17,8 +16,8 @@ constexpr const wchar_t* kScratch = L"Software\\CorvaneTests\\ClassesRoot";
 class Registration : public ::testing::Test {
 protected:
     void Redirect(DWORD options = REG_OPTION_NON_VOLATILE) {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, options, KEY_ALL_ACCESS, nullptr,
-                                  &m_root, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, options, KEY_ALL_ACCESS,
+                                  nullptr, &m_root, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, m_root), ERROR_SUCCESS);
     }
@@ -33,7 +32,8 @@ protected:
         DWORD size = sizeof buffer;
         const std::wstring full = std::wstring(kScratch) + L"\\" + key;
         DWORD type = 0;
-        if (RegGetValueW(HKEY_CURRENT_USER, full.c_str(), nullptr, RRF_RT_ANY, &type, buffer, &size) != ERROR_SUCCESS)
+        if (RegGetValueW(HKEY_CURRENT_USER, full.c_str(), nullptr, RRF_RT_ANY, &type, buffer,
+                         &size) != ERROR_SUCCESS)
             return L"<missing>";
         return type == REG_SZ ? std::wstring(buffer) : L"<not a string>";
     }
@@ -51,7 +51,8 @@ TEST_F(Registration, WritesTheFiveKeys) {
     EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile"), L"HVX Corvane File");
     EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\DefaultIcon"), path);
     EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\Shell\\Open"), L"&Open");
-    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\Shell\\Open\\Command"), L"\"" + path + L"\" \"%1\"");
+    EXPECT_EQ(DefaultValue(L"HVXCorvane.DefinitionFile\\Shell\\Open\\Command"),
+              L"\"" + path + L"\" \"%1\"");
 
     // A second registration from another folder writes that folder's path.
     EXPECT_TRUE(RegisterFileType("D:\\Tools\\corvane.exe"));

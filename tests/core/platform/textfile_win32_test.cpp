@@ -1,13 +1,12 @@
 // The ANSI code page of text files on Windows. The expectations are those of code page 1252
 // (Western European), which Wine uses for an English or a C locale; elsewhere they are skipped.
+#include <gtest/gtest.h>
+#include <windows.h>
+
 #include "platform/error.h"
 #include "platform/textfile.h"
 #include "platform/utf.h"
 #include "support/tempdir.h"
-
-#include <windows.h>
-
-#include <gtest/gtest.h>
 
 namespace corvane::platform {
 namespace {
@@ -18,7 +17,8 @@ std::wstring W(const std::string& utf8) {
 }
 
 TEST(WindowsTextFile, WritesAndReadsTheAnsiCodePage) {
-    if (GetACP() != 1252) GTEST_SKIP() << "expectations for code page 1252; this system uses " << GetACP();
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "expectations for code page 1252; this system uses " << GetACP();
     test::TempDir dir;
     const std::string path = dir / "task.cvd";
     // e-acute and the euro sign are in 1252; A-macron and a CJK character are not.
@@ -28,7 +28,8 @@ TEST(WindowsTextFile, WritesAndReadsTheAnsiCodePage) {
 }
 
 TEST(WindowsTextFile, NoBestFitLookAlikeForAPath) {
-    if (GetACP() != 1252) GTEST_SKIP() << "expectations for code page 1252; this system uses " << GetACP();
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "expectations for code page 1252; this system uses " << GetACP();
     // Best fit would write "C:\Sko" for "C:\Ŝko", a different folder that may well exist.
     EXPECT_EQ(ToSystemCodePage("C:\\\xC5\x9Cko"), "C:\\?ko");
 }
