@@ -3,22 +3,29 @@
 # removed afterwards. Adds to test.sh's counters through count_ctest.
 
 corvane_wine_start() {
-  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/corvane-wine.XXXXXX")
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  corvane_wine_root=$(mktemp -d "${TMPDIR:-/tmp}/corvane-wine.XXXXXX")
+  corvane_saved_home=$HOME
+  # Wine links the prefix's Documents and Desktop to the home folder and, on a change of file
+  # associations, writes desktop files there (winemenubuilder): a home of its own keeps the
+  # tests off the real one.
+  mkdir -p "$corvane_wine_root/home" "$corvane_wine_root/prefix"
+  export HOME="$corvane_wine_root/home" WINEPREFIX="$corvane_wine_root/prefix" WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   trap corvane_wine_stop EXIT
   # A persistent server, warmed up by wineboot: without the server each test costs seconds,
   # without the warm-up ctest waits for ever. Wine's services keep inherited descriptors open,
   # so its output goes to a file, never into a pipe.
   wineserver -p
-  wine wineboot >"$WINEPREFIX.boot.log" 2>&1 </dev/null
+  wine wineboot >"$corvane_wine_root/boot.log" 2>&1 </dev/null
 }
 
 corvane_wine_stop() {
-  [ -n "${WINEPREFIX:-}" ] || return 0
+  [ -n "${corvane_wine_root:-}" ] || return 0
   wineserver -k 2>/dev/null
   wineserver -w 2>/dev/null
-  rm -rf "$WINEPREFIX" "$WINEPREFIX.boot.log"
-  unset WINEPREFIX
+  rm -rf "$corvane_wine_root"
+  export HOME=$corvane_saved_home
+  unset WINEPREFIX corvane_wine_root
 }
 
 # Runs ctest in build dir $1 under Wine and adds its counts.

@@ -1,5 +1,6 @@
 #include "support/tempdir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -61,7 +62,9 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::operator/(std::string_view relative) const {
-    return platform::JoinPath(m_path, relative);
+    std::string native(relative);
+    std::replace(native.begin(), native.end(), '/', platform::kPathSeparator);
+    return platform::JoinPath(m_path, native);
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {

@@ -15,7 +15,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return m_path; }
-    // path() + separator + relative (relative may hold separators of its own).
+    // path() + separator + relative. Relative paths are written with '/', which becomes the
+    // platform's separator, so that they match the paths the program builds.
     std::string operator/(std::string_view relative) const;
 
 private:

@@ -24,11 +24,13 @@ LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point moment) {
     // FILETIME counts 100 ns from 1601-01-01 UTC.
     const auto ticks = duration_cast<milliseconds>(moment.time_since_epoch()).count() * 10000 +
                        116444736000000000LL;
-    FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
+    FILETIME utc{static_cast<DWORD>(ticks & 0xFFFFFFFF),
+                 static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
     SYSTEMTIME universal{};
     SYSTEMTIME local{};
     // The time zone's rule for that date, summer time included.
-    if (!FileTimeToSystemTime(&utc, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    if (!FileTimeToSystemTime(&utc, &universal) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
         return {};
     LocalDateTime result;
     result.year = local.wYear;
@@ -42,12 +44,15 @@ LocalDateTime ToLocalDateTime(std::chrono::system_clock::time_point moment) {
     return result;
 }
 
-LocalDateTime LocalNow() { return ToLocalDateTime(std::chrono::system_clock::now()); }
+LocalDateTime LocalNow() {
+    return ToLocalDateTime(std::chrono::system_clock::now());
+}
 
 std::string ShortDateText(const LocalDateTime& moment) {
     const SYSTEMTIME st = SystemTimeOf(moment);
     wchar_t buffer[128] = {};
-    const int n = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer, 128, nullptr);
+    const int n = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer,
+                                  128, nullptr);
     return n > 0 ? Narrow(buffer) : std::string();
 }
 
@@ -60,7 +65,8 @@ std::string LongTimeText(const LocalDateTime& moment) {
 
 std::string DecimalSeparator() {
     wchar_t buffer[8] = {};
-    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) <= 0 || !buffer[0]) return ".";
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, 8) <= 0 || !buffer[0])
+        return ".";
     return Narrow(buffer);
 }
 

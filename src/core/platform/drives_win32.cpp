@@ -11,12 +11,15 @@ bool InvalidInPath(char c) {
     return u < 32 || c == '"' || c == '<' || c == '>' || c == '|';
 }
 
-bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDriveLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 }  // namespace
 
 bool IsNetworkPath(std::string_view path) {
-    if (path.size() < 3 || path[0] != '\\' || path[1] != '\\' || InvalidInPath(path[2])) return false;
+    if (path.size() < 3 || path[0] != '\\' || path[1] != '\\' || InvalidInPath(path[2]))
+        return false;
     if (path[2] == '?' && path.substr(0, 8) != "\\\\?\\UNC\\") return false;
     for (const char c : path)
         if (InvalidInPath(c)) return false;

@@ -1,12 +1,12 @@
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
 #include "platform/error.h"
 #include "platform/fileops.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/win32.h"
-
-#include <atomic>
-#include <chrono>
-#include <cstdio>
 
 namespace corvane::platform {
 namespace {
@@ -23,17 +23,27 @@ bool Fail(std::string* reason, const char* text) {
 
 // Windows' CopyFileW refuses to overwrite these; Wine's overwrites a read-only target all the
 // same, so the check is made here.
-constexpr DWORD kProtected = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+constexpr DWORD kProtected =
+    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The folder part of a path; Windows takes '/' as a separator too.
+std::string_view FolderOf(std::string_view path) {
+    const auto pos = path.find_last_of("\\/");
+    return pos == std::string_view::npos ? std::string_view() : path.substr(0, pos);
+}
 
 std::wstring TemporaryName(const std::string& to) {
     static std::atomic<std::uint64_t> counter{0};
-    const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto seed =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     const std::uint64_t value = (seed * 0x9E3779B97F4A7C15ull) ^
-                                (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ counter.fetch_add(1);
+                                (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
+                                counter.fetch_add(1);
     char name[40];
-    std::snprintf(name, sizeof name, ".corvane-%016llx.tmp", static_cast<unsigned long long>(value));
-    if (to.find('\\') == std::string::npos) return Wide(name);
-    return Wide(std::string(ParentFolder(to)) + '\\' + name);
+    std::snprintf(name, sizeof name, ".corvane-%016llx.tmp",
+                  static_cast<unsigned long long>(value));
+    if (to.find_first_of("\\/") == std::string::npos) return Wide(name);
+    return Wide(std::string(FolderOf(to)) + '\\' + name);
 }
 
 // Removes a file that this code wrote; a copy may carry the read-only attribute of its source.
@@ -43,9 +53,9 @@ void Discard(const std::wstring& path) {
 }
 
 bool Identity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-    const HANDLE handle =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const BOOL ok = GetFileInformationByHandle(handle, &info);
     CloseHandle(handle);
@@ -63,7 +73,8 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
 std::wstring WriteTemporaryCopy(const std::wstring& from, const std::string& to) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::wstring temp = TemporaryName(to);
-        if (CopyFileExW(from.c_str(), temp.c_str(), nullptr, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS))
+        if (CopyFileExW(from.c_str(), temp.c_str(), nullptr, nullptr, nullptr,
+                        COPY_FILE_FAIL_IF_EXISTS))
             return temp;
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return {};
@@ -93,10 +104,12 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND) return Fail(reason, error);
         // A new file is written in place: CopyFileW removes what it wrote when it fails.
-        if (CopyFileExW(source.c_str(), target.c_str(), nullptr, nullptr, nullptr, COPY_FILE_FAIL_IF_EXISTS))
+        if (CopyFileExW(source.c_str(), target.c_str(), nullptr, nullptr, nullptr,
+                        COPY_FILE_FAIL_IF_EXISTS))
             return true;
         const DWORD copyError = GetLastError();
-        if (copyError != ERROR_FILE_EXISTS && copyError != ERROR_ALREADY_EXISTS) return Fail(reason, copyError);
+        if (copyError != ERROR_FILE_EXISTS && copyError != ERROR_ALREADY_EXISTS)
+            return Fail(reason, copyError);
         // Created by someone else meanwhile: treat it as a replacement.
         targetAttributes = GetFileAttributesW(target.c_str());
         if (targetAttributes == INVALID_FILE_ATTRIBUTES) return Fail(reason, GetLastError());
@@ -122,7 +135,8 @@ bool FileMove(const std::string& from, const std::string& to, std::string* reaso
     if (error != ERROR_NOT_SAME_DEVICE) return Fail(reason, error);
 
     // Another volume: copy under a temporary name, give it its name, then delete the source.
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return Fail(reason, ERROR_ALREADY_EXISTS);
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return Fail(reason, ERROR_ALREADY_EXISTS);
     const std::wstring temp = WriteTemporaryCopy(source, to);
     if (temp.empty()) return Fail(reason, GetLastError());
     if (!MoveFileExW(temp.c_str(), target.c_str(), 0)) {
@@ -157,13 +171,15 @@ bool ForceDirectories(const std::string& path) {
     const std::wstring wide = Wide(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) return DirectoryExists(folder);
-    const std::string_view parent = ParentFolder(folder);
+    const std::string_view parent = FolderOf(folder);
     if (!parent.empty() && parent != "\\" && !ForceDirectories(std::string(parent))) return false;
     if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
     return GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(folder);
 }
 
-bool RemoveDir(const std::string& path) { return RemoveDirectoryW(Wide(path).c_str()) != 0; }
+bool RemoveDir(const std::string& path) {
+    return RemoveDirectoryW(Wide(path).c_str()) != 0;
+}
 
 bool CopyFolderAttributes(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from);
@@ -173,20 +189,24 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
         !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     const DWORD targetAttributes = GetFileAttributesW(target.c_str());
-    if (targetAttributes == INVALID_FILE_ATTRIBUTES || !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (targetAttributes == INVALID_FILE_ATTRIBUTES ||
+        !(targetAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
 
     const HANDLE handle = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     const bool timed = SetFileTime(handle, nullptr, nullptr, &data.ftLastWriteTime) != 0;
     CloseHandle(handle);
-    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD wanted = data.dwFileAttributes & kSettable;
     bool attributed = true;
     if ((targetAttributes & kSettable) != wanted)
-        attributed = SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL) != 0;
+        attributed =
+            SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL) != 0;
     return timed && attributed;
 }
 

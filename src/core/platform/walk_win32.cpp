@@ -1,7 +1,7 @@
+#include <atomic>
+
 #include "platform/walk.h"
 #include "platform/win32.h"
-
-#include <atomic>
 
 namespace corvane::platform {
 
@@ -10,20 +10,23 @@ namespace {
 // FILETIME counts 100 ns from 1601-01-01 UTC.
 std::int64_t MillisecondsOf(const FILETIME& time) {
     constexpr std::int64_t kTicksTo1970 = 116444736000000000;
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                                 time.dwLowDateTime) -
-                       kTicksTo1970;
+    const auto ticks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                  time.dwLowDateTime) -
+        kTicksTo1970;
     // Towards the past also before 1970.
     return ticks >= 0 ? ticks / 10000 : -((-ticks + 9999) / 10000);
 }
 
-std::uint64_t SizeOf(DWORD high, DWORD low) { return (static_cast<std::uint64_t>(high) << 32) | low; }
+std::uint64_t SizeOf(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
 
 // The stamp of what a symbolic link leads to; false, with the error, when it cannot be opened.
 bool LinkTargetStamp(const std::wstring& path, FileStamp& stamp, bool& isFolder) {
-    const HANDLE handle =
-        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info{};
     const BOOL ok = GetFileInformationByHandle(handle, &info);
@@ -49,14 +52,16 @@ struct FolderReader::Impl {
     WIN32_FIND_DATAW data{};
     bool pending = false;  // `data` holds an entry not yet returned
     bool open = false;
+    bool ended = false;
+    bool complete = false;
     FolderId id;
 
     void Open(const std::string& utf8Path) {
         path = Wide(utf8Path);
         // Every entry, with or without a dot in its name; the system's short names are not needed.
         const std::wstring pattern = path + L"\\*.*";
-        find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                FIND_FIRST_EX_LARGE_FETCH);
+        find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find == INVALID_HANDLE_VALUE) {
             // A drive root without entries has no "." either.
             if (GetLastError() != ERROR_FILE_NOT_FOUND) return;
@@ -65,8 +70,8 @@ struct FolderReader::Impl {
         }
         const HANDLE handle =
             CreateFileW(FolderHandlePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         BY_HANDLE_FILE_INFORMATION info{};
         if (handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &info)) {
             if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -76,6 +81,7 @@ struct FolderReader::Impl {
             }
             id = {info.dwVolumeSerialNumber, SizeOf(info.nFileIndexHigh, info.nFileIndexLow)};
         } else {
+            if (find == INVALID_HANDLE_VALUE) return;  // neither listed nor opened: missing
             // Listed but not opened: an identity of its own, so that it is never taken for a
             // folder further up. A cycle through such folders still ends at the path limit.
             static std::atomic<std::uint64_t> unknown{0};
@@ -94,7 +100,9 @@ struct FolderReader::Impl {
     ~Impl() { Close(); }
 };
 
-FolderReader::FolderReader(const std::string& path) : m_impl(std::make_unique<Impl>()) { m_impl->Open(path); }
+FolderReader::FolderReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
+    m_impl->Open(path);
+}
 
 FolderReader::FolderReader(const FolderReader& parent, std::string_view, const std::string& path)
     : m_impl(std::make_unique<Impl>()) {
@@ -103,15 +111,29 @@ FolderReader::FolderReader(const FolderReader& parent, std::string_view, const s
 
 FolderReader::~FolderReader() = default;
 
-bool FolderReader::ok() const { return m_impl->open; }
+bool FolderReader::ok() const {
+    return m_impl->open;
+}
 
-FolderId FolderReader::id() const { return m_impl->id; }
+FolderId FolderReader::id() const {
+    return m_impl->id;
+}
+
+bool FolderReader::complete() const {
+    return m_impl->complete;
+}
 
 bool FolderReader::Next(DirEntry& entry) {
     Impl& d = *m_impl;
+    if (!d.open || d.ended) return false;
     for (;;) {
         if (!d.pending) {
-            if (d.find == INVALID_HANDLE_VALUE || !FindNextFileW(d.find, &d.data)) {
+            // Without a search handle the folder is a drive root without entries.
+            const bool more = d.find != INVALID_HANDLE_VALUE && FindNextFileW(d.find, &d.data);
+            if (!more) {
+                d.complete =
+                    d.find == INVALID_HANDLE_VALUE || GetLastError() == ERROR_NO_MORE_FILES;
+                d.ended = true;
                 d.Close();
                 return false;
             }
@@ -129,13 +151,16 @@ bool FolderReader::Next(DirEntry& entry) {
             entry.kind = EntryKind::Folder;
         } else {
             entry.kind = EntryKind::File;
-            entry.stamp = {SizeOf(data.nFileSizeHigh, data.nFileSizeLow), MillisecondsOf(data.ftLastWriteTime)};
+            entry.stamp = {SizeOf(data.nFileSizeHigh, data.nFileSizeLow),
+                           MillisecondsOf(data.ftLastWriteTime)};
             // The listing tells of a symbolic link itself; a link that leads somewhere is
             // compared, like what a copy makes of it, by its target.
-            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && data.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                data.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
                 FileStamp target;
                 bool isFolder = false;
-                if (LinkTargetStamp(d.path + L'\\' + name, target, isFolder) && !isFolder) entry.stamp = target;
+                if (LinkTargetStamp(d.path + L'\\' + name, target, isFolder) && !isFolder)
+                    entry.stamp = target;
             }
         }
         return true;
@@ -173,7 +198,8 @@ bool NothingBelow(const std::string& path) {
     // Missing, or a file where a folder would have to be; anything else (access denied, a drive
     // not ready) leaves the answer open.
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+           error == ERROR_DIRECTORY;
 }
 
 }  // namespace corvane::platform

@@ -1,6 +1,8 @@
 #include "engine/sync_engine.h"
+#include "platform/paths.h"
 
 #include "recorder.h"
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +75,8 @@ TEST_F(Execution, BackupStepsInTheirOrder) {
 
     // The mirror is complete: a second collection finds nothing, folders included.
     EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
-    EXPECT_EQ(fs::last_write_time(T("new")), fs::last_write_time(S("new")));
-    EXPECT_EQ(fs::last_write_time(T()), fs::last_write_time(S()));
+    EXPECT_EQ(corvane::test::LastWriteTimeNs(T("new")), corvane::test::LastWriteTimeNs(S("new")));
+    EXPECT_EQ(corvane::test::LastWriteTimeNs(T()), corvane::test::LastWriteTimeNs(S()));
 }
 
 TEST_F(Execution, ReplacementsAloneStillWriteTheCopyStep) {
@@ -175,6 +177,7 @@ TEST_F(Execution, TransferCopiesAndMoves) {
 }
 
 TEST_F(Execution, PairsStayRightWhenANameHoldsTheSeparator) {
+    if (platform::kPathSeparator == '\\') GTEST_SKIP() << "a Windows file name cannot hold '>'";
     MakeFile(S("a -> b"), "arrow");
     MakeFile(S("x -> "), "trailing");
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <algorithm>
@@ -38,9 +39,7 @@ void Recorder::ViewReset() {
 }
 
 void SetTimeMs(const std::string& path, std::int64_t ms) {
-    fs::last_write_time(
-        path, fs::file_time_type::clock::from_sys(
-                  std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(ms))));
+    corvane::test::SetLastWriteTimeNs(path, ms * 1000000);
 }
 
 void MakeFile(const std::string& path, std::string_view bytes, std::int64_t ms) {

@@ -2,6 +2,7 @@
 #include "platform/paths.h"
 
 #include "recorder.h"
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +81,9 @@ TEST_F(Scanner, ComparisonRule) {
 TEST_F(Scanner, PartsOfAMillisecondDoNotCount) {
     MakeFile(S("f"), "abc");
     MakeFile(T("f"), "abc");
-    const auto base = fs::last_write_time(S("f"));
-    fs::last_write_time(S("f"), base + std::chrono::microseconds(100));
-    fs::last_write_time(T("f"), base + std::chrono::microseconds(900));
+    const std::int64_t base = 1600000000000000000;  // a whole millisecond
+    corvane::test::SetLastWriteTimeNs(S("f"), base + 100000);
+    corvane::test::SetLastWriteTimeNs(T("f"), base + 900000);
     Compare();
     EXPECT_TRUE(state.TargetReplaceFileList.Empty());
     EXPECT_TRUE(state.SourceNewFileList.Empty());
@@ -113,14 +114,16 @@ TEST_F(Scanner, PassesOverReservedNamesButWalksDotFiles) {
         MakeFile(S(std::string(name) + "/f"), "x");
         MakeFile(T(std::string(name) + "/g"), "x");
     }
-    MakeFile(S("Recycler/f"), "x");
+    // In a folder of its own: where names ignore case, it would be RECYCLER itself.
+    MakeFile(S("other/Recycler/f"), "x");
     MakeFile(S(".hidden/.dotfile"), "x");
     Compare();
     EXPECT_TRUE(state.TargetDeleteDirList.Empty());
     EXPECT_TRUE(state.TargetDeleteFileList.Empty());
-    EXPECT_EQ(Sorted(state.SourceNewDirList.Lines()), Sorted({T(".hidden"), T("Recycler")}));
+    EXPECT_EQ(Sorted(state.SourceNewDirList.Lines()),
+              Sorted({T(".hidden"), T("other"), T("other/Recycler")}));
     EXPECT_EQ(Sorted(state.SourceNewFileList.Lines()),
-              Sorted({Pair(".hidden/.dotfile"), Pair("Recycler/f")}));
+              Sorted({Pair(".hidden/.dotfile"), Pair("other/Recycler/f")}));
 }
 
 TEST_F(Scanner, AFolderWhereTheSourceHasAFile) {

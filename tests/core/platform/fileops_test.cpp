@@ -1,6 +1,7 @@
 #include "platform/fileops.h"
 #include "platform/walk.h"
 
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::file_time_type SomeTime(long long nanoseconds) {
-    return fs::file_time_type::clock::from_sys(
-        std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(nanoseconds)));
-}
+using test::LastWriteTimeNs;
+using test::SetLastWriteTimeNs;
 
 std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> names;
@@ -33,7 +32,7 @@ void MakeReadOnly(const std::string& path) {
 TEST(FileCopy, ANewFileTakesTheSourceTimeAndPermissions) {
     test::TempDir dir;
     test::WriteFile(dir / "src/a.bin", std::string(100000, 'x'));
-    fs::last_write_time(dir / "src/a.bin", SomeTime(1600000000987654321));
+    SetLastWriteTimeNs(dir / "src/a.bin", 1600000000987654321);
     fs::permissions(dir / "src/a.bin",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_directory(dir / "dst");
@@ -41,7 +40,8 @@ TEST(FileCopy, ANewFileTakesTheSourceTimeAndPermissions) {
     std::string reason;
     ASSERT_TRUE(FileCopy(dir / "src/a.bin", dir / "dst/a.bin", &reason)) << reason;
     EXPECT_EQ(test::ReadFile(dir / "dst/a.bin"), std::string(100000, 'x'));
-    EXPECT_EQ(fs::last_write_time(dir / "dst/a.bin"), SomeTime(1600000000987654321));
+    EXPECT_EQ(LastWriteTimeNs(dir / "dst/a.bin"), LastWriteTimeNs(dir / "src/a.bin"));
+    EXPECT_NE(LastWriteTimeNs(dir / "dst/a.bin") % 1000000, 0);  // a part of a millisecond too
     EXPECT_EQ(fs::status(dir / "dst/a.bin").permissions(),
               fs::status(dir / "src/a.bin").permissions());
     EXPECT_EQ(Names(dir / "dst"), std::set<std::string>{"a.bin"});
@@ -87,12 +87,12 @@ TEST(FileCopy, FailsWithoutLeavingAFile) {
 TEST(FileMove, MovesAndKeepsTheTimeButNeverReplaces) {
     test::TempDir dir;
     test::WriteFile(dir / "a", "payload");
-    fs::last_write_time(dir / "a", SomeTime(1500000000000000000));
+    SetLastWriteTimeNs(dir / "a", 1500000000000000000);
     fs::create_directory(dir / "dst");
     ASSERT_TRUE(FileMove(dir / "a", dir / "dst/a"));
     EXPECT_FALSE(fs::exists(dir / "a"));
     EXPECT_EQ(test::ReadFile(dir / "dst/a"), "payload");
-    EXPECT_EQ(fs::last_write_time(dir / "dst/a"), SomeTime(1500000000000000000));
+    EXPECT_EQ(LastWriteTimeNs(dir / "dst/a"), 1500000000000000000);
 
     test::WriteFile(dir / "b", "other");
     std::string reason;
@@ -142,9 +142,9 @@ TEST(Folders, CopyFolderAttributesCarriesTimeAndPermissions) {
     fs::create_directory(dir / "to");
     fs::permissions(dir / "from",
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    fs::last_write_time(dir / "from", SomeTime(1400000000123456789));
+    SetLastWriteTimeNs(dir / "from", 1400000000123456789);
     ASSERT_TRUE(CopyFolderAttributes(dir / "from", dir / "to"));
-    EXPECT_EQ(fs::last_write_time(dir / "to"), SomeTime(1400000000123456789));
+    EXPECT_EQ(LastWriteTimeNs(dir / "to"), LastWriteTimeNs(dir / "from"));
     EXPECT_EQ(fs::status(dir / "to").permissions(), fs::status(dir / "from").permissions());
     EXPECT_FALSE(CopyFolderAttributes(dir / "missing", dir / "to"));
 }

@@ -11,26 +11,24 @@
 namespace corvane::platform {
 namespace {
 
-constexpr const wchar_t* kScratch = L"Software\\CorvaneTests\\ClassesRoot";
-
 class Registration : public ::testing::Test {
 protected:
     void Redirect(DWORD options = REG_OPTION_NON_VOLATILE) {
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kScratch, 0, nullptr, options, KEY_ALL_ACCESS,
-                                  nullptr, &m_root, nullptr),
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, m_scratch.c_str(), 0, nullptr, options,
+                                  KEY_ALL_ACCESS, nullptr, &m_root, nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, m_root), ERROR_SUCCESS);
     }
     void TearDown() override {
         RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
         if (m_root) RegCloseKey(m_root);
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\CorvaneTests");
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_scratch.c_str());
     }
     // The default value of scratch\key, or "<missing>".
-    static std::wstring DefaultValue(const std::wstring& key) {
+    std::wstring DefaultValue(const std::wstring& key) const {
         wchar_t buffer[512] = {};
         DWORD size = sizeof buffer;
-        const std::wstring full = std::wstring(kScratch) + L"\\" + key;
+        const std::wstring full = m_scratch + L"\\" + key;
         DWORD type = 0;
         if (RegGetValueW(HKEY_CURRENT_USER, full.c_str(), nullptr, RRF_RT_ANY, &type, buffer,
                          &size) != ERROR_SUCCESS)
@@ -38,6 +36,9 @@ protected:
         return type == REG_SZ ? std::wstring(buffer) : L"<not a string>";
     }
 
+    // One scratch key per process: the tests may run side by side.
+    const std::wstring m_scratch =
+        L"Software\\CorvaneTests\\ClassesRoot" + std::to_wstring(GetCurrentProcessId());
     HKEY m_root = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/walk.h"
 
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,13 @@ std::map<std::string, DirEntry> ReadAll(FolderReader& reader) {
     return entries;
 }
 
-// A last-write time with a part of a millisecond, as a file-system clock value.
-fs::file_time_type TimeAt(std::chrono::nanoseconds sinceEpoch) {
-    return fs::file_time_type::clock::from_sys(
-        std::chrono::sys_time<std::chrono::nanoseconds>(sinceEpoch));
-}
-
 TEST(Walk, ListsFilesFoldersAndDotFilesWithTheirStamps) {
     test::TempDir dir;
     test::WriteFile(dir / "a.txt", "abc");
     test::WriteFile(dir / ".hidden", "");
     fs::create_directory(dir / "sub");
     // 1,700,000,000.123456789 s: the stamp keeps 123 ms and drops the rest.
-    fs::last_write_time(dir / "a.txt", TimeAt(std::chrono::nanoseconds(1700000000123456789)));
+    test::SetLastWriteTimeNs(dir / "a.txt", 1700000000123456789);
 
     FolderReader reader(dir.path());
     ASSERT_TRUE(reader.ok());
@@ -48,7 +43,7 @@ TEST(Walk, ListsFilesFoldersAndDotFilesWithTheirStamps) {
 TEST(Walk, TimesBeforeNineteenSeventyRoundTowardsThePast) {
     test::TempDir dir;
     test::WriteFile(dir / "old", "x");
-    fs::last_write_time(dir / "old", TimeAt(std::chrono::nanoseconds(-1500000)));  // -1.5 ms
+    test::SetLastWriteTimeNs(dir / "old", -1500000);  // -1.5 ms
     FileStamp stamp;
     ASSERT_TRUE(LookupFile(dir / "old", stamp));
     EXPECT_EQ(stamp.lastWriteMs, -2);

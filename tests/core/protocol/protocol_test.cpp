@@ -1,6 +1,7 @@
 #include "protocol/protocol_line.h"
 #include "protocol/rtf.h"
 
+#include "platform/paths.h"
 #include "platform/utf.h"
 
 #include "support/tempdir.h"
@@ -42,6 +43,8 @@ TEST(ProtocolLine, NoTimePartAtExactlyMidnight) {
 }
 
 TEST(ProtocolLine, TheFormatsComeFromTheLocale) {
+    if (platform::kPathSeparator == '\\')
+        GTEST_SKIP() << "Windows takes the user's formats, not those of the C locale";
     // The "C" locale's %x and %X.
     EXPECT_EQ(TimeStamp(At(14, 5, 9, 0)), "03/09/24 14:05:09");
 }
