@@ -12,6 +12,11 @@ corvane_wine_start() {
   export HOME="$corvane_wine_root/home" WINEPREFIX="$corvane_wine_root/prefix" WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   trap corvane_wine_stop EXIT
+  # A drive T: and a share \\corvane-server\share for the tests of drive roots and network
+  # paths; Wine takes drives from dosdevices when it boots, and shares from dosdevices/unc.
+  mkdir -p "$corvane_wine_root/drive-t" "$WINEPREFIX/dosdevices/unc/corvane-server/share"
+  ln -s "$corvane_wine_root/drive-t" "$WINEPREFIX/dosdevices/t:"
+  export CORVANE_TEST_DRIVE="T:" CORVANE_TEST_SHARE='\\corvane-server\share'
   # A persistent server, warmed up by wineboot: without the server each test costs seconds,
   # without the warm-up ctest waits for ever. Wine's services keep inherited descriptors open,
   # so its output goes to a file, never into a pipe.
@@ -25,7 +30,7 @@ corvane_wine_stop() {
   wineserver -w 2>/dev/null
   rm -rf "$corvane_wine_root"
   export HOME=$corvane_saved_home
-  unset WINEPREFIX corvane_wine_root
+  unset WINEPREFIX corvane_wine_root CORVANE_TEST_DRIVE CORVANE_TEST_SHARE
 }
 
 # Runs ctest in build dir $1 under Wine and adds its counts.

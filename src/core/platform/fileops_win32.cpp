@@ -83,6 +83,22 @@ std::wstring WriteTemporaryCopy(const std::wstring& from, const std::string& to)
     return {};
 }
 
+// The length of the server and share part of a network path ("\\server\share",
+// "\\?\UNC\server\share"); 0 for other paths. A server or a share cannot be created.
+size_t NetworkRootLength(std::string_view path) {
+    size_t start = 0;
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0)
+        start = 8;
+    else if (path.rfind("\\\\", 0) == 0 && path.rfind("\\\\?\\", 0) != 0)
+        start = 2;
+    else
+        return 0;
+    const size_t server = path.find('\\', start);
+    if (server == std::string_view::npos) return path.size();
+    const size_t share = path.find('\\', server + 1);
+    return share == std::string_view::npos ? path.size() : share;
+}
+
 // Why `to` may not be overwritten; 0 when it may.
 DWORD RefusalOf(DWORD targetAttributes) {
     if (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
@@ -168,6 +184,8 @@ bool ForceDirectories(const std::string& path) {
     const std::string_view local =
         std::string_view(folder).substr(folder.rfind("\\\\?\\", 0) == 0 ? 4 : 0);
     if (local.size() == 2 && local[1] == ':') return DirectoryExists(folder + '\\');
+    // Wine would make a server or a share a folder of its own; Windows cannot.
+    if (folder.size() <= NetworkRootLength(folder)) return DirectoryExists(folder);
     const std::wstring wide = Wide(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) return DirectoryExists(folder);
