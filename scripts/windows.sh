@@ -12,16 +12,21 @@ corvane_wine_start() {
   export HOME="$corvane_wine_root/home" WINEPREFIX="$corvane_wine_root/prefix" WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   trap corvane_wine_stop EXIT
-  # A drive T: and a share \\corvane-server\share for the tests of drive roots and network
-  # paths; Wine takes drives from dosdevices when it boots, and shares from dosdevices/unc.
-  mkdir -p "$corvane_wine_root/drive-t" "$WINEPREFIX/dosdevices/unc/corvane-server/share"
-  ln -s "$corvane_wine_root/drive-t" "$WINEPREFIX/dosdevices/t:"
-  export CORVANE_TEST_DRIVE="T:" CORVANE_TEST_SHARE='\\corvane-server\share'
   # A persistent server, warmed up by wineboot: without the server each test costs seconds,
   # without the warm-up ctest waits for ever. Wine's services keep inherited descriptors open,
   # so its output goes to a file, never into a pipe.
   wineserver -p
   wine wineboot >"$corvane_wine_root/boot.log" 2>&1 </dev/null
+  # A drive T: and a share \\corvane-server\share for the tests of drive roots and network
+  # paths. Wine reads its drives from dosdevices when its services start (so the server is
+  # started anew), and shares from dosdevices/unc; a prefix must exist before either is added.
+  mkdir -p "$corvane_wine_root/drive-t" "$WINEPREFIX/dosdevices/unc/corvane-server/share"
+  ln -s "$corvane_wine_root/drive-t" "$WINEPREFIX/dosdevices/t:"
+  export CORVANE_TEST_DRIVE="T:" CORVANE_TEST_SHARE='\\corvane-server\share'
+  wineserver -k
+  wineserver -w
+  wineserver -p
+  wine wineboot >>"$corvane_wine_root/boot.log" 2>&1 </dev/null
 }
 
 corvane_wine_stop() {
