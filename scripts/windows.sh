@@ -48,6 +48,76 @@ corvane_wine_ctest() {
   count_ctest "$log"
 }
 
+# One check of the mirror: counts a pass, or a failure with its reason.
+corvane_check() {
+  if [ "$1" -eq 0 ]; then
+    echo "    passed: $2"
+    passed=$((passed + 1))
+  else
+    echo "    FAILED: $2"
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+
+# Type, size, last-write time (to the 100 ns that Windows keeps) and path of every entry below $1.
+corvane_tree() {
+  (cd "$1" && find . -printf '%y %s %T@ %p\n' | sed -E 's/ ([0-9]+\.[0-9]{7})[0-9]* / \1 /' |
+    LC_ALL=C sort)
+}
+
+# A real mirror with corvane-run.exe of build dir $1 under Wine: a generated tree below C:\ of
+# the prefix is backed up, changed and backed up again, through a task file whose name lies
+# outside the ANSI code page.
+corvane_wine_mirror() {
+  local dir=$1
+  local exe="$dir/src/cli/corvane-run.exe"
+  local name="mirror-${dir#build-}"
+  local root="$WINEPREFIX/drive_c/$name" win="C:\\$name"
+  local task="tâche 日本.cvd"
+  echo "== Windows mirror with corvane-run.exe ($dir, under Wine)"
+  if [ ! -f "$exe" ]; then
+    corvane_check 1 "$exe exists"
+    return
+  fi
+  mkdir -p "$root/source/sub/deeper" "$root/source/empty folder"
+  printf 'hello\r\n' >"$root/source/a.txt"
+  : >"$root/source/empty.txt"
+  head -c 300000 /dev/urandom >"$root/source/sub/random.bin"
+  printf 'Grüße' >"$root/source/sub/Grüße €.txt"
+  printf 'outside the code page' >"$root/source/sub/deeper/日本.txt"
+  touch -d '2021-06-01 12:00:00.123456789' "$root/source/a.txt"
+  printf 'Mirror\r\n0\r\n%s\\source\r\n%s\\target\r\n0\r\n' "$win" "$win" >"$root/$task"
+
+  local out="$root.out" rc
+  wine "$exe" "$win\\$task" >"$out" 2>&1 </dev/null
+  rc=$?
+  tr -d '\r' <"$out"
+  [ "$rc" -eq 0 ] && grep -q 'Backup completed' "$out" &&
+    [ "$(corvane_tree "$root/source")" = "$(corvane_tree "$root/target")" ] &&
+    cmp -s "$root/source/sub/random.bin" "$root/target/sub/random.bin"
+  corvane_check $? "first backup makes the target equal to the source ($dir)"
+
+  # Changed, removed and added on the source side, and a stray file on the target side.
+  printf 'changed' >"$root/source/a.txt"
+  touch -d '2020-01-01 00:00:00' "$root/source/a.txt"
+  rm "$root/source/empty.txt"
+  printf 'new' >"$root/source/sub/new.txt"
+  printf 'stray' >"$root/target/sub/deeper/stray.txt"
+  wine "$exe" "$win\\$task" >"$out" 2>&1 </dev/null
+  rc=$?
+  tr -d '\r' <"$out"
+  [ "$rc" -eq 0 ] && [ "$(corvane_tree "$root/source")" = "$(corvane_tree "$root/target")" ] &&
+    [ "$(cat "$root/target/a.txt")" = changed ] && [ ! -e "$root/target/sub/deeper/stray.txt" ]
+  corvane_check $? "second backup replaces, copies and deletes ($dir)"
+
+  wine "$exe" --dry-run "$win\\$task" >"$out" 2>&1 </dev/null
+  rc=$?
+  [ "$rc" -eq 0 ] && ! grep -qE '^(copy|replace|delete|mkdir|rmdir) ' "$out"
+  corvane_check $? "a third collection finds nothing to do ($dir)"
+  rm -f "$out"
+}
+
 corvane_windows_tests() {
   local arch dir built=()
   for arch in x86_64:build-win64 i686:build-win32; do
@@ -66,6 +136,7 @@ corvane_windows_tests() {
   corvane_wine_start
   for dir in "${built[@]}"; do
     corvane_wine_ctest "$dir"
+    corvane_wine_mirror "$dir"
   done
   corvane_wine_stop
   trap - EXIT

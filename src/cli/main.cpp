@@ -1,15 +1,18 @@
 // corvane-run: the headless runner of a definition file's task.
 #include "runner.h"
 
+#include "platform/console.h"
+
 #include <clocale>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     // The user's date, time and number formats for the protocol lines.
     std::setlocale(LC_ALL, "");
+    corvane::platform::UseUtf8Console();
     corvane::cli::Options options;
     std::string error;
-    if (!corvane::cli::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), options,
+    if (!corvane::cli::ParseArguments(corvane::platform::ProgramArguments(argc, argv), options,
                                       error)) {
         std::fprintf(stderr, "corvane-run: %s\n%s", error.c_str(), corvane::cli::Usage().c_str());
         return corvane::cli::kExitUsage;
