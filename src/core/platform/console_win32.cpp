@@ -1,5 +1,3 @@
-#include <shellapi.h>
-
 #include <cstdlib>
 
 #include "platform/console.h"
