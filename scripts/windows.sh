@@ -115,6 +115,24 @@ corvane_wine_mirror() {
   rc=$?
   [ "$rc" -eq 0 ] && ! grep -qE '^(copy|replace|delete|mkdir|rmdir) ' "$out"
   corvane_check $? "a third collection finds nothing to do ($dir)"
+
+  # Links of the host's file system, which Wine shows as folder links: a cycle in the source
+  # ends the walk, and nothing found behind a link in the target is deleted.
+  local links="$WINEPREFIX/drive_c/links-${dir#build-}" lwin="C:\\links-${dir#build-}"
+  mkdir -p "$links/source/a" "$links/source/through" "$links/target" "$links/shared"
+  printf 'f' >"$links/source/a/f"
+  ln -s .. "$links/source/a/up"
+  printf 'new' >"$links/source/through/new.txt"
+  printf 'old' >"$links/shared/old.txt"
+  ln -s "$links/shared" "$links/target/through"
+  printf 'Links\r\n0\r\n%s\\source\r\n%s\\target\r\n0\r\n' "$lwin" "$lwin" >"$links/task.cvd"
+  wine "$exe" "$lwin\\task.cvd" >"$out" 2>&1 </dev/null
+  rc=$?
+  tr -d '\r' <"$out"
+  [ "$rc" -eq 0 ] && [ -f "$links/target/a/f" ] && [ -d "$links/target/a/up" ] &&
+    [ -z "$(ls -A "$links/target/a/up")" ] && [ -f "$links/shared/old.txt" ] &&
+    [ -f "$links/shared/new.txt" ] && [ -L "$links/target/through" ]
+  corvane_check $? "a link cycle ends, and what lies behind a target link stays ($dir)"
   rm -f "$out"
 }
 

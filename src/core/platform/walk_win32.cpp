@@ -37,6 +37,14 @@ bool LinkTargetStamp(const std::wstring& path, FileStamp& stamp, bool& isFolder)
     return true;
 }
 
+// A symbolic link or a junction. Other reparse points (cloud placeholders, deduplicated
+// files) hold their own data. Wine reports a link of the host's file system as a reparse
+// point without a tag.
+bool IsLink(DWORD attributes, DWORD tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT || tag == 0);
+}
+
 // A path to open a folder itself by: "D:" alone means the current folder of drive D.
 std::wstring FolderHandlePath(const std::wstring& path) {
     if (path.size() == 2 && path[1] == L':') return path + L'\\';
@@ -145,6 +153,7 @@ bool FolderReader::Next(DirEntry& entry) {
         entry.name = Narrow(name);
         entry.stamp = {};
         const DWORD attributes = data.dwFileAttributes;
+        entry.link = IsLink(attributes, data.dwReserved0);
         if (attributes & FILE_ATTRIBUTE_SYSTEM) {
             entry.kind = EntryKind::Other;
         } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -155,8 +164,7 @@ bool FolderReader::Next(DirEntry& entry) {
                            MillisecondsOf(data.ftLastWriteTime)};
             // The listing tells of a symbolic link itself; a link that leads somewhere is
             // compared, like what a copy makes of it, by its target.
-            if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                data.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+            if (entry.link) {
                 FileStamp target;
                 bool isFolder = false;
                 if (LinkTargetStamp(d.path + L'\\' + name, target, isFolder) && !isFolder)
