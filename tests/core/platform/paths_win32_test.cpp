@@ -1,6 +1,9 @@
 // Windows path rules (Windows and Wine alike).
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include "platform/error.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "support/tempdir.h"
@@ -45,6 +48,14 @@ TEST(WindowsPaths, DriveRootDropsItsBackslashAndJoinsBackToOne) {
     EXPECT_EQ(DropTrailingSeparator("D:\\"), "D:");
     EXPECT_EQ(JoinPath(DropTrailingSeparator("D:\\"), "name"), "D:\\name");
     EXPECT_EQ(JoinPath(DropTrailingSeparator("D:\\Data\\"), "name"), "D:\\Data\\name");
+}
+
+TEST(WindowsErrors, TheSystemsTextWithoutItsLineEnd) {
+    const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_NE(text.back(), '\r');
+    EXPECT_EQ(SystemErrorText(0x7FFFFFF0), "error 2147483632");  // no such message
 }
 
 TEST(WindowsFolders, ProgramFolderLiesInTheDocumentsFolder) {
