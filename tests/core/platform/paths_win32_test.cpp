@@ -1,7 +1,6 @@
 // Windows path rules (Windows and Wine alike).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/error.h"
 #include "platform/folders.h"
