@@ -54,9 +54,9 @@ private:
 };
 
 void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, CycleGuard& guard) {
-    DirEntry entry;
-    while (reader.Next(entry)) {
-        if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
+    std::vector<DirEntry> entries;
+    const bool complete = ReadFolder(reader, entries);
+    for (const DirEntry& entry : entries) {
         PathScope child(path, entry.name);
         if (entry.kind == EntryKind::File) {
             state.TargetDeleteFileList.Add(path, entry.stamp);
@@ -74,7 +74,7 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
         }
         ++state.TargetDirectories;
     }
-    if (reader.complete()) state.scannedTargetFolders.insert(platform::PathKey(path));
+    if (complete) state.scannedTargetFolders.insert(platform::PathKey(path));
 }
 
 // What the comparison walk knows of the target-side folder that matches the source folder in
@@ -213,6 +213,19 @@ SourceRecord Record(std::string_view source) {
 }
 
 }  // namespace
+
+bool ReadFolder(FolderReader& reader, std::vector<DirEntry>& entries) {
+    entries.clear();
+    DirEntry entry;
+    while (reader.Next(entry)) {
+        if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
+        entries.push_back(std::move(entry));
+    }
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+        return platform::NameLess(a.name, b.name);
+    });
+    return reader.complete();
+}
 
 bool FolderReachable(std::string_view path) {
     if (platform::IsNetworkPath(path))

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace corvane::engine {
 
@@ -20,6 +21,12 @@ bool ReadFolderReachable(std::string_view path);
 
 // Names that the walks pass over: ".", "..", "RECYCLER", "System Volume Information" (exact).
 bool PassedOver(std::string_view name);
+
+// Reads the remaining entries of an open folder into `entries`, without those that the walks
+// pass over (PassedOver names, EntryKind::Other), sorted in name order (platform::NameLess), so
+// that every list, the dry run and the protocol follow it. True when the folder was read to its
+// end.
+bool ReadFolder(platform::FolderReader& reader, std::vector<platform::DirEntry>& entries);
 
 // Lists the whole target tree as deletion candidates: every file on TargetDeleteFileList (with
 // its stamp), every folder not yet there on TargetDeleteDirList, a folder before the folders

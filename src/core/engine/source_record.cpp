@@ -71,9 +71,9 @@ void SourceRecord::Walk(const std::string& root) {
 
 bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
                               std::vector<platform::FolderId>& onPath) {
-    platform::DirEntry entry;
-    while (reader.Next(entry)) {
-        if (entry.kind == platform::EntryKind::Other || PassedOver(entry.name)) continue;
+    std::vector<platform::DirEntry> entries;
+    const bool complete = ReadFolder(reader, entries);
+    for (const platform::DirEntry& entry : entries) {
         if (entry.kind == platform::EntryKind::File) {
             Put(Kind::File, entry.name, &entry.stamp);
             continue;
@@ -95,7 +95,7 @@ bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
         }
         path.resize(length);
     }
-    return reader.complete();
+    return complete;
 }
 
 SourceRecord::Entry SourceRecord::Reader::Next() {

@@ -10,8 +10,8 @@
 
 namespace corvane::engine {
 
-// A walk of a source tree kept in memory: every entry that the walk does not pass over, in the
-// order in which the file system returned it, depth first. Recording the source side on a
+// A walk of a source tree kept in memory: every entry that the walk does not pass over, in name
+// order (NameLess) within each folder, depth first. Recording the source side on a
 // second thread while the first walks the target side halves the time of a collection, whose
 // cost is the system calls of the two walks; the comparison then runs on the record exactly as
 // it would have run on the folders.

@@ -28,6 +28,11 @@ std::string PathKey(std::string_view path);
 // (Windows: it contains a backslash; elsewhere: it is an absolute path).
 bool IsQualifiedFolder(std::string_view path);
 
+// The order of the names in a folder, as the lists show them: by name without regard to the
+// letter case of ASCII letters (compared as capitals, as NTFS keeps its folders, so "_" follows
+// the letters), and names equal that way by their exact bytes ("a" < "B" < "b").
+bool NameLess(std::string_view a, std::string_view b);
+
 // The part after the last separator ("" when the path ends in one).
 std::string_view FileName(std::string_view path);
 

@@ -25,6 +25,22 @@ std::string_view ParentFolder(std::string_view path) {
     return pos == std::string_view::npos ? std::string_view() : path.substr(0, pos);
 }
 
+bool NameLess(std::string_view a, std::string_view b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    int tie = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == y) continue;
+        const auto fx = static_cast<unsigned char>((x >= 'a' && x <= 'z') ? x - 32 : x);
+        const auto fy = static_cast<unsigned char>((y >= 'a' && y <= 'z') ? y - 32 : y);
+        if (fx != fy) return fx < fy;
+        if (tie == 0) tie = x < y ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return tie < 0;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());

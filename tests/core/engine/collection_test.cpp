@@ -77,6 +77,21 @@ TEST_F(Collection, NothingChangedEndsLikeAStop) {
     EXPECT_TRUE(recorder.panels[3].empty());
 }
 
+// Each folder's entries come in name order, whatever order the file system keeps: the lists, and
+// the work that follows them, read as a folder view does.
+TEST_F(Collection, ListsFollowTheNameOrderOfEachFolder) {
+    for (const char* name : {"f4", "f22", "B", "f13", "a", "b", "sub/z", "sub/Y", "A", "f1"})
+        MakeFile(S(name), "x");
+    for (const char* name : {"old9", "Old10", "old1", "x/k", "x/J"}) MakeFile(T(name), "y");
+    const tasks::Task task = Backup();
+    EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
+    EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy),
+              (Lines{S("A"), S("a"), S("B"), S("b"), S("f1"), S("f13"), S("f22"), S("f4"),
+                     S("sub/Y"), S("sub/z")}));
+    EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete),
+              (Lines{T("old1"), T("Old10"), T("old9"), T("x/J"), T("x/k")}));
+}
+
 TEST_F(Collection, AnEmptyNewFolderAloneIsNothingToDo) {
     fs::create_directories(S("only/an/empty/folder"));
     fs::create_directories(T("empty-target-folder"));

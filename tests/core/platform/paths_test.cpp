@@ -2,6 +2,8 @@
 #include "platform/utf.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace corvane::platform {
 namespace {
@@ -29,6 +31,19 @@ TEST(Paths, FileNameAndParent) {
     EXPECT_EQ(ParentFolder("plain"), "");
 }
 
+TEST(Paths, NameOrderIgnoresLetterCaseThenTakesTheBytes) {
+    const std::vector<std::string> ordered = {
+        "",  "-x", "1",   "10", "2",  "A",   "a",  "a-b", "aB", "ab",       "Abc",
+        "B", "b",  "f13", "F2", "f2", "f22", "f4", "z",   "_",  "\xc3\x84", "\xc3\xa4"};
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        EXPECT_FALSE(NameLess(ordered[i], ordered[i])) << ordered[i];
+        for (size_t j = i + 1; j < ordered.size(); ++j) {
+            EXPECT_TRUE(NameLess(ordered[i], ordered[j])) << ordered[i] << " < " << ordered[j];
+            EXPECT_FALSE(NameLess(ordered[j], ordered[i])) << ordered[j] << " < " << ordered[i];
+        }
+    }
+}
+
 TEST(Utf, RoundTripsOutsideTheBasicPlane) {
     const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // A, e-acute, euro, emoji
     const std::u16string wide = Utf8ToUtf16(text);
@@ -42,7 +57,9 @@ TEST(Utf, RoundTripsOutsideTheBasicPlane) {
 }
 
 TEST(Utf, BrokenBytesBecomeReplacementCharacters) {
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), (std::u16string{u'a', 0xFFFD, u'b'}));
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              (std::u16string{u'a', 0xFFFD, u'b'}));
     EXPECT_EQ(Utf8ToUtf16("\xC3"), (std::u16string{0xFFFD}));
 }
 
