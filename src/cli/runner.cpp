@@ -43,7 +43,7 @@ void PrintPaths(std::string_view verb, const engine::PathList& list) {
         if (!list.Holds(i)) continue;
         std::string line(verb);
         line += ' ';
-        line += list.Line(i);
+        line += protocol::ShownPath(list.Line(i));
         ConsoleObserver::PrintLine(line);
     }
 }
@@ -52,7 +52,8 @@ void PrintPairs(std::string_view verb, const engine::PairList& list) {
     for (size_t i = 0; i < list.Count(); ++i) {
         std::string line(verb);
         line += ' ';
-        line += engine::PairText(list.From(i), list.To(i));
+        line +=
+            engine::PairText(protocol::ShownPath(list.From(i)), protocol::ShownPath(list.To(i)));
         ConsoleObserver::PrintLine(line);
     }
 }

@@ -1,6 +1,7 @@
 #include "gui/listbox.h"
 
 #include "platform/paths.h"
+#include "protocol/protocol_line.h"
 
 namespace corvane::gui {
 
@@ -66,7 +67,10 @@ int ListBoxModel::rowCount(const QModelIndex& parent) const {
 
 QVariant ListBoxModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_count) return {};
-    return line(index.row());
+    // A name may hold a line end or a tab: shown escaped, each path stays on its one line.
+    const std::string_view text = m_content->Line(static_cast<size_t>(SlotOf(index.row())));
+    const std::string shown = protocol::ShownPath(text);
+    return QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));
 }
 
 QString ListBoxModel::line(int row) const {

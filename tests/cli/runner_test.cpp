@@ -170,6 +170,18 @@ TEST_F(Runner, DryRunListsEveryStepAndChangesNothing) {
     EXPECT_TRUE(Contains(transfer.Messages(), "move " + src + "/new/file -> " + dst + "/new/file"));
 }
 
+// A name holding a line feed stays on its one dry-run line, escaped.
+TEST_F(Runner, DryRunKeepsOnePathPerLine) {
+    corvane::test::WriteFile(src + "/two\nlines\tand\rmore", "x");
+    fs::create_directories(dst);
+    WriteTask(task, 0, src, dst);
+    const Outcome o = RunTool({"--dry-run", task});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(Contains(o.Messages(), "copy " + src + "/two\\nlines\\tand\\rmore -> " + dst +
+                                           "/two\\nlines\\tand\\rmore"))
+        << o.out;
+}
+
 TEST_F(Runner, MirrorsThenFindsNothingToDo) {
     corvane::test::WriteFile(src + "/a/b/deep", "deep");
     corvane::test::WriteFile(src + "/.hidden", "h");
@@ -199,7 +211,8 @@ TEST_F(Runner, AFailedFileOperationExitsWithOne) {
     WriteTask(task, 0, src, dst);
     const Outcome o = RunTool({task});
     EXPECT_EQ(o.status, 1);
-    EXPECT_TRUE(Contains(o.Messages(), "File could not be replaced: " + dst + "/f"));
+    EXPECT_TRUE(Contains(
+        o.Messages(), "File could not be replaced: " + dst + "/f - the target file is read-only"));
     EXPECT_EQ(o.Messages().back(), "Backup completed");
 }
 

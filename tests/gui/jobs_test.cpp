@@ -277,7 +277,8 @@ void JobsTest::aFailureColoursTheProtocolBoxUntilTheNextCollection() {
     QVERIFY(w.jobController()->lastSummary().failed);
     const QStringList messages = Messages(page->protocol()->lines());
     QCOMPARE(messages.first(), QStringLiteral("Backup completed"));
-    QVERIFY(messages.contains("File could not be replaced: " + Path(target, "locked.txt")));
+    QVERIFY(messages.contains("File could not be replaced: " + Path(target, "locked.txt") +
+                              " - the target file is read-only"));
     // The yellow outlasts the job's end...
     QVERIFY(ShowsFailure(page->protocolGroup()));
     QVERIFY(!ShowsFailure(w.restorePage()->protocolGroup()));
@@ -348,13 +349,14 @@ void JobsTest::aTransferCopiesAndMoves() {
     Put(copyFrom, "c1.txt", "copied");
     Put(moveFrom, "m1.txt", "moved 1");
     Put(moveFrom, "sub/m2.txt", "moved 2");
-    // An older copy at the target: the file is taken, and its move fails.
+    // An older, read-only copy at the target: the file is taken, and its move fails.
     Put(moveTo, "clash.txt", "older");
     QFile older(Path(moveTo, "clash.txt"));
     QVERIFY(older.open(QIODevice::ReadWrite));
     QVERIFY(older.setFileTime(QDateTime::currentDateTime().addDays(-2),
                               QFileDevice::FileModificationTime));
     older.close();
+    QVERIFY(QFile::setPermissions(Path(moveTo, "clash.txt"), QFile::ReadOwner));
     Put(moveFrom, "clash.txt", "newer");
     OpenTask(w, files, tasks::kDataTransfer,
              {{copyFrom.path(), copyTo.path(), 0}, {moveFrom.path(), moveTo.path(), 1}});
@@ -377,11 +379,12 @@ void JobsTest::aTransferCopiesAndMoves() {
     WAIT_IDLE(w);
     QVERIFY(dialogs.messages.empty());  // a transfer asks nothing
     const QStringList messages = Messages(page->protocol()->lines());
-    QCOMPARE(
-        messages.mid(0, 8),
-        QStringList({"Transfer completed", "...Done",
-                     "File could not be moved: " + Path(moveFrom, "clash.txt"), "Move files...",
-                     "...Done", "Copy files...", "...Done", "Creating new directories..."}));
+    QCOMPARE(messages.mid(0, 8),
+             QStringList({"Transfer completed", "...Done",
+                          "File could not be moved: " + Path(moveFrom, "clash.txt") +
+                              " - the target file is read-only",
+                          "Move files...", "...Done", "Copy files...", "...Done",
+                          "Creating new directories..."}));
     QVERIFY(page->copyList()->items().isEmpty() && page->moveList()->items().isEmpty());
     QCOMPARE(page->progressBar()->value(), 0);
     QVERIFY(AtRest(w, false));

@@ -6,8 +6,10 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/walk.h"
+#include "protocol/protocol_line.h"
 
 #include <string>
+#include <vector>
 
 namespace corvane::engine {
 namespace {
@@ -22,7 +24,51 @@ bool Gone(const std::string& path) {
     return !platform::LookupFile(path, stamp) && !platform::DirectoryExists(path);
 }
 
+// A failure line: what failed, the path as lines show it, and the system's reason.
+std::string FailureText(std::string_view what, std::string_view path, std::string_view reason) {
+    std::string text(what);
+    text += protocol::ShownPath(path);
+    if (!reason.empty()) {
+        text += " - ";
+        text += reason;
+    }
+    return text;
+}
+
 }  // namespace
+
+// Creates the folders of SourceNewDirList, parents first; a folder whose creation waits for
+// another (several entries, a parent made later in the list) gets further passes. What is
+// still missing then gets a failure line with the system's reason.
+bool SyncEngine::CreateFolders(Page page, bool touchParents) {
+    JobState& s = m_state;
+    const size_t n = s.SourceNewDirList.Count();
+    std::vector<std::string> reasons(n);
+    std::vector<bool> created(n, false);
+    std::string path;
+    for (int pass = 0; pass < kCreationPasses; ++pass) {
+        bool allCreated = true;
+        for (size_t i = 0; i < n; ++i) {
+            if (created[i]) continue;
+            if (touchParents) SetBarPosition(page, static_cast<std::int64_t>(i));
+            path.assign(s.SourceNewDirList.Line(i));
+            if (platform::ForceDirectories(path, &reasons[i])) {
+                created[i] = true;
+                Touch(path);
+                if (touchParents) Touch(platform::ParentFolder(path));
+            } else {
+                allCreated = false;
+            }
+            if (s.fullstop.load()) return false;
+        }
+        if (allCreated) return true;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (!created[i])
+            WriteFailure(page, FailureText("Directory could not be created: ",
+                                           s.SourceNewDirList.Line(i), reasons[i]));
+    return true;
+}
 
 RunResult SyncEngine::RunBackup() {
     return RunBackupOrRestore(Page::Backup);
@@ -46,6 +92,8 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
     // Delete files.
     if (!s.TargetDeleteFileList.Empty()) {
         s.HTDFList.Clear();
+        std::vector<std::string> reasons;
+        std::string reason;
         Write(page, "Delete file(s)...");
         const auto n = static_cast<std::int64_t>(s.TargetDeleteFileList.Count());
         SetBar(page, 0, n - 1);
@@ -53,17 +101,19 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
             SetBarPosition(page, i);
             path.assign(s.TargetDeleteFileList.Line(static_cast<size_t>(i)));
             platform::ClearFileAttributes(path);
-            if (platform::FileDelete(path) || Gone(path)) {
+            if (platform::FileDelete(path, &reason) || Gone(path)) {
                 Touch(platform::ParentFolder(path));
                 m_observer.ItemDone(page, Box::Delete, path);
             } else {
                 s.HTDFList.Add(path);
+                reasons.push_back(reason);
             }
             if (s.fullstop.load()) return Stopped(page);
         }
         if (!s.HTDFList.Empty()) {
             Write(page, "The following file(s) could not be deleted - access denied.");
-            for (size_t i = 0; i < s.HTDFList.Count(); ++i) WriteFailure(page, s.HTDFList.Line(i));
+            for (size_t i = 0; i < s.HTDFList.Count(); ++i)
+                WriteFailure(page, FailureText({}, s.HTDFList.Line(i), reasons[i]));
             m_observer.ListFilled(page, Box::Delete, s.HTDFList.Lines());
         }
         s.HTDFList.Clear();
@@ -74,23 +124,8 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
     // Create folders.
     if (!s.SourceNewDirList.Empty()) {
         Write(page, "Creating new directories...");
-        const auto n = static_cast<std::int64_t>(s.SourceNewDirList.Count());
-        SetBar(page, 0, n - 1);
-        for (int pass = 0; pass < kCreationPasses; ++pass) {
-            bool allCreated = true;
-            for (std::int64_t i = 0; i < n; ++i) {
-                SetBarPosition(page, i);
-                path.assign(s.SourceNewDirList.Line(static_cast<size_t>(i)));
-                if (platform::ForceDirectories(path)) {
-                    Touch(path);
-                    Touch(platform::ParentFolder(path));
-                } else {
-                    allCreated = false;
-                }
-                if (s.fullstop.load()) return Stopped(page);
-            }
-            if (allCreated) break;
-        }
+        SetBar(page, 0, static_cast<std::int64_t>(s.SourceNewDirList.Count()) - 1);
+        if (!CreateFolders(page, true)) return Stopped(page);
         Write(page, "...Done");
     }
 
@@ -103,17 +138,18 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         double bytes = 0;
         std::string from;
         std::string to;
+        std::string reason;
         const size_t copies = s.SourceNewFileList.Count();
         for (size_t i = 0; i < copies; ++i) {
             from.assign(s.SourceNewFileList.From(i));
             to.assign(s.SourceNewFileList.To(i));
             bytes += static_cast<double>(s.SourceNewFileList.Size(i));
             const std::int64_t done = Megabytes(bytes);
-            if (platform::FileCopy(from, to)) {
+            if (platform::FileCopy(from, to, &reason)) {
                 Touch(platform::ParentFolder(to));
                 m_observer.ItemDone(page, Box::Copy, from);
             } else {
-                WriteFailure(page, "File could not be copied: " + from);
+                WriteFailure(page, FailureText("File could not be copied: ", from, reason));
             }
             SetBarPosition(page, done);
             if (s.fullstop.load()) return Stopped(page);
@@ -129,11 +165,11 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
             to.assign(s.TargetReplaceFileList.To(i));
             bytes += static_cast<double>(s.TargetReplaceFileList.Size(i));
             const std::int64_t done = Megabytes(bytes);
-            if (platform::FileCopy(from, to)) {
+            if (platform::FileCopy(from, to, &reason)) {
                 Touch(platform::ParentFolder(to));
                 m_observer.ItemDone(page, Box::Replace, to);
             } else {
-                WriteFailure(page, "File could not be replaced: " + to);
+                WriteFailure(page, FailureText("File could not be replaced: ", to, reason));
             }
             SetBarPosition(page, done);
             if (s.fullstop.load()) return Stopped(page);
@@ -163,9 +199,16 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         }
         s.TargetDeleteDirList.Compact();
         if (!s.TargetDeleteDirList.Empty()) {
-            Write(page, "The following directory could not be deleted - access denied.");
-            for (size_t i = 0; i < s.TargetDeleteDirList.Count(); ++i)
-                WriteFailure(page, s.TargetDeleteDirList.Line(i));
+            // Once more for the system's reason (a folder that goes now is no failure).
+            std::vector<std::pair<std::string, std::string>> left;
+            std::string reason;
+            for (size_t i = 0; i < s.TargetDeleteDirList.Count(); ++i) {
+                path.assign(s.TargetDeleteDirList.Line(i));
+                if (!platform::RemoveDir(path, &reason)) left.emplace_back(path, reason);
+            }
+            if (!left.empty())
+                Write(page, "The following directory could not be deleted - access denied.");
+            for (const auto& [folder, why] : left) WriteFailure(page, FailureText({}, folder, why));
         }
         Write(page, "...Done");
     }
@@ -201,18 +244,7 @@ RunResult SyncEngine::RunTransfer() {
 
     // Create folders; this step is protocolled also with nothing to create.
     Write(page, "Creating new directories...");
-    for (int pass = 0; pass < kCreationPasses; ++pass) {
-        bool allCreated = true;
-        for (size_t i = 0; i < s.SourceNewDirList.Count(); ++i) {
-            path.assign(s.SourceNewDirList.Line(i));
-            if (platform::ForceDirectories(path))
-                Touch(path);
-            else
-                allCreated = false;
-        }
-        if (s.fullstop.load()) return Stopped(page);
-        if (allCreated) break;
-    }
+    if (!CreateFolders(page, false)) return Stopped(page);
 
     const platform::LocalDateTime start = platform::LocalNow();
     Write(page, "...Done");
@@ -220,16 +252,17 @@ RunResult SyncEngine::RunTransfer() {
     double bytes = 0;
     std::string from;
     std::string to;
+    std::string reason;
     const size_t copies = s.SourceNewFileList.Count();
     for (size_t i = 0; i < copies; ++i) {
         from.assign(s.SourceNewFileList.From(i));
         to.assign(s.SourceNewFileList.To(i));
         bytes += static_cast<double>(s.SourceNewFileList.Size(i));
         const std::int64_t done = Megabytes(bytes);
-        if (platform::FileCopy(from, to))
+        if (platform::FileCopy(from, to, &reason))
             m_observer.ItemDone(page, Box::Copy, from);
         else
-            WriteFailure(page, "File could not be copied: " + from);
+            WriteFailure(page, FailureText("File could not be copied: ", from, reason));
         SetBarPosition(page, done);
         if (s.fullstop.load()) return Stopped(page);
         if (i % 20 == 0) UpdateSpeed(start, done, SpeedFormat::A);
@@ -243,10 +276,12 @@ RunResult SyncEngine::RunTransfer() {
         to.assign(s.SourceNewMoveFileList.To(i));
         bytes += static_cast<double>(s.SourceNewMoveFileList.Size(i));
         const std::int64_t done = Megabytes(bytes);
-        if (platform::FileMove(from, to))
+        // The collection chose the file because the target has none or an older one: the older
+        // copy is replaced.
+        if (platform::FileMove(from, to, &reason, true))
             m_observer.ItemDone(page, Box::Move, from);
         else
-            WriteFailure(page, "File could not be moved: " + from);
+            WriteFailure(page, FailureText("File could not be moved: ", from, reason));
         SetBarPosition(page, done);
         if (s.fullstop.load()) return Stopped(page);
         if (i % 20 == 0) UpdateSpeed(start, done, SpeedFormat::A);

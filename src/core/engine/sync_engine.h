@@ -68,6 +68,8 @@ private:
     JobEnd CollectBackupOrRestore(const tasks::Task& task, Page page);
     RunResult RunBackupOrRestore(Page page);
     RunResult Stopped(Page page);
+    // False when a stop was requested.
+    bool CreateFolders(Page page, bool touchParents);
     void FinishFolders();
 
     void Write(Page page, std::string_view text);

@@ -22,7 +22,13 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
 // Moves a file to `to` (MoveFileW): fails when something exists at `to`; works across file
 // systems (a copy as above, then the source is deleted; when the source cannot be deleted the
 // copy is removed again and the move fails); keeps the last-write time.
-bool FileMove(const std::string& from, const std::string& to, std::string* reason = nullptr);
+// With `replaceOlder`, a file at `to` whose last-write time is older than the source's is
+// replaced, as a copy replaces one (never torn; refused when it is read-only); anything else
+// there still makes the move fail, and a failed replacement leaves both files. When the
+// source cannot be deleted after its copy replaced the old file, the move fails with both
+// files in place.
+bool FileMove(const std::string& from, const std::string& to, std::string* reason = nullptr,
+              bool replaceOlder = false);
 
 // Clears the state that keeps a file from being deleted or written (POSIX: adds the owner write
 // bit; Windows: SetFileAttributesW(0)). Links are left alone.
@@ -32,10 +38,10 @@ bool ClearFileAttributes(const std::string& path);
 bool FileDelete(const std::string& path, std::string* reason = nullptr);
 
 // Creates a folder with all missing parents; true when the folder exists afterwards.
-bool ForceDirectories(const std::string& path);
+bool ForceDirectories(const std::string& path, std::string* reason = nullptr);
 
 // Removes an empty folder; a link to a folder is removed as a link (as RemoveDirectoryW does).
-bool RemoveDir(const std::string& path);
+bool RemoveDir(const std::string& path, std::string* reason = nullptr);
 
 // Gives the folder `to` the last-write time and permission bits (attributes) of the folder
 // `from`, so that a mirrored tree matches its source in its folders too.

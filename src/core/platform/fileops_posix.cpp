@@ -1,8 +1,10 @@
 #include "platform/error.h"
 #include "platform/fileops.h"
 #include "platform/paths.h"
+#include "platform/temporary.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,17 +131,9 @@ bool CarryOver(int out, const struct stat& source, bool bitsRight = false) {
 }
 
 std::string TemporaryName(const std::string& to) {
-    static std::atomic<std::uint64_t> counter{0};
-    const auto seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::uint64_t value = (seed * 0x9E3779B97F4A7C15ull) ^
-                                (static_cast<std::uint64_t>(getpid()) << 32) ^ counter.fetch_add(1);
-    char name[40];
-    std::snprintf(name, sizeof name, ".corvane-%016llx.tmp",
-                  static_cast<unsigned long long>(value));
-    const std::string_view parent = ParentFolder(to);
+    const std::string name = NewTemporaryName();
     if (to.find(kPathSeparator) == std::string::npos) return name;
-    return std::string(parent) + kPathSeparator + name;
+    return std::string(ParentFolder(to)) + kPathSeparator + name;
 }
 
 // Writes a copy of the open source under a fresh temporary name beside `to`; returns the name,
@@ -236,13 +230,58 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
     return true;
 }
 
-bool FileMove(const std::string& from, const std::string& to, std::string* reason) {
+namespace {
+
+bool Earlier(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The move of a file onto an older file of the same name.
+bool ReplaceByMove(const std::string& from, const std::string& to, std::string* reason) {
+    struct stat source {};
+    if (lstat(from.c_str(), &source) != 0) return Fail(reason, errno);
+    if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    struct stat target {};
+    if (lstat(to.c_str(), &target) != 0) return Fail(reason, errno);
+    if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
+    if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return Fail(reason, EEXIST);
+    if (S_ISREG(target.st_mode) && IsReadOnly(target))
+        return Fail(reason, "the target file is read-only");
+    if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
+        return Fail(reason, "source and target are the same file");
+    if (!Earlier(target.st_mtim, source.st_mtim))
+        return Fail(reason, "the target file is not older");
+    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) return Fail(reason, errno);
+
+    // Another file system: the copy takes the old file's place, then the source goes.
+    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (in.get() < 0) return Fail(reason, errno);
+    if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
+    if (!S_ISREG(source.st_mode)) return Fail(reason, EINVAL);
+    const std::string temp = WriteTemporaryCopy(in.get(), source, to);
+    if (temp.empty()) return Fail(reason, errno);
+    if (rename(temp.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        return Fail(reason, err);
+    }
+    if (unlink(from.c_str()) != 0) return Fail(reason, errno);
+    return true;
+}
+
+}  // namespace
+
+bool FileMove(const std::string& from, const std::string& to, std::string* reason,
+              bool replaceOlder) {
     if (RenameNoReplace(from, to)) return true;
+    if (errno == EEXIST && replaceOlder) return ReplaceByMove(from, to, reason);
     if (errno != EXDEV) return Fail(reason, errno);
 
     // Another file system: copy under a temporary name, give it its name, then delete the source.
     struct stat st {};
-    if (lstat(to.c_str(), &st) == 0) return Fail(reason, EEXIST);
+    if (lstat(to.c_str(), &st) == 0)
+        return replaceOlder ? ReplaceByMove(from, to, reason) : Fail(reason, EEXIST);
     Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (in.get() < 0) return Fail(reason, errno);
     struct stat source {};
@@ -275,27 +314,34 @@ bool FileDelete(const std::string& path, std::string* reason) {
     return Fail(reason, errno);
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, std::string* reason) {
     const std::string folder = DropTrailingSeparator(path);
     if (folder.empty()) return true;
     // Most folders are created with their parent present: try that first.
     if (mkdir(folder.c_str(), 0777) == 0) return true;
     struct stat st {};
-    if (errno == EEXIST) return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (errno != ENOENT) return false;
+    if (errno == EEXIST) {
+        if (stat(folder.c_str(), &st) != 0) return Fail(reason, errno);
+        return S_ISDIR(st.st_mode) || Fail(reason, ENOTDIR);
+    }
+    if (errno != ENOENT) return Fail(reason, errno);
     const std::string_view parent = ParentFolder(folder);
-    if (parent.empty() || !ForceDirectories(std::string(parent))) return false;
+    if (parent.empty()) return Fail(reason, ENOENT);
+    if (!ForceDirectories(std::string(parent), reason)) return false;
     if (mkdir(folder.c_str(), 0777) == 0) return true;
-    return errno == EEXIST && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (errno != EEXIST) return Fail(reason, errno);
+    if (stat(folder.c_str(), &st) != 0) return Fail(reason, errno);
+    return S_ISDIR(st.st_mode) || Fail(reason, ENOTDIR);
 }
 
-bool RemoveDir(const std::string& path) {
+bool RemoveDir(const std::string& path, std::string* reason) {
     if (rmdir(path.c_str()) == 0) return true;
-    if (errno != ENOTDIR) return false;
+    const int err = errno;
+    if (err != ENOTDIR) return Fail(reason, err);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    return unlink(path.c_str()) == 0;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Fail(reason, err);
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(reason, err);
+    return unlink(path.c_str()) == 0 || Fail(reason, errno);
 }
 
 bool CopyFolderAttributes(const std::string& from, const std::string& to) {
@@ -308,6 +354,15 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
         ok = chmod(to.c_str(), source.st_mode & 07777) == 0;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return utimensat(AT_FDCWD, to.c_str(), times, 0) == 0 && ok;
+}
+
+bool ProcessRunning(unsigned long id) {
+    if (id == 0 || id > static_cast<unsigned long>(INT32_MAX)) return false;
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+unsigned long CurrentProcessId() {
+    return static_cast<unsigned long>(getpid());
 }
 
 }  // namespace corvane::platform

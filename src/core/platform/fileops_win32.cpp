@@ -6,6 +6,7 @@
 #include "platform/fileops.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "platform/temporary.h"
 #include "platform/win32.h"
 
 namespace corvane::platform {
@@ -33,15 +34,7 @@ std::string_view FolderOf(std::string_view path) {
 }
 
 std::wstring TemporaryName(const std::string& to) {
-    static std::atomic<std::uint64_t> counter{0};
-    const auto seed =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const std::uint64_t value = (seed * 0x9E3779B97F4A7C15ull) ^
-                                (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^
-                                counter.fetch_add(1);
-    char name[40];
-    std::snprintf(name, sizeof name, ".corvane-%016llx.tmp",
-                  static_cast<unsigned long long>(value));
+    const std::string name = NewTemporaryName();
     if (to.find_first_of("\\/") == std::string::npos) return Wide(name);
     return Wide(std::string(FolderOf(to)) + '\\' + name);
 }
@@ -143,11 +136,29 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
     return true;
 }
 
-bool FileMove(const std::string& from, const std::string& to, std::string* reason) {
+bool FileMove(const std::string& from, const std::string& to, std::string* reason,
+              bool replaceOlder) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
     if (MoveFileExW(source.c_str(), target.c_str(), 0)) return true;
     const DWORD error = GetLastError();
+    if (replaceOlder && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)) {
+        // Onto an older file of the same name: replaced, unless it is protected or not older.
+        WIN32_FILE_ATTRIBUTE_DATA sourceData{};
+        WIN32_FILE_ATTRIBUTE_DATA targetData{};
+        if (!GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &sourceData) ||
+            !GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &targetData))
+            return Fail(reason, GetLastError());
+        if (const DWORD refusal = RefusalOf(targetData.dwFileAttributes))
+            return Fail(reason, refusal);
+        if (SameFile(source, target)) return Fail(reason, "source and target are the same file");
+        if (CompareFileTime(&targetData.ftLastWriteTime, &sourceData.ftLastWriteTime) >= 0)
+            return Fail(reason, "the target file is not older");
+        if (MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+            return true;
+        return Fail(reason, GetLastError());
+    }
     if (error != ERROR_NOT_SAME_DEVICE) return Fail(reason, error);
 
     // Another volume: copy under a temporary name, give it its name, then delete the source.
@@ -177,26 +188,32 @@ bool FileDelete(const std::string& path, std::string* reason) {
     return Fail(reason, GetLastError());
 }
 
-bool ForceDirectories(const std::string& path) {
+bool ForceDirectories(const std::string& path, std::string* reason) {
     const std::string folder = DropTrailingSeparator(path);
-    if (folder.empty()) return false;
+    if (folder.empty()) return Fail(reason, ERROR_INVALID_NAME);
     // A drive ("D:", "\\?\D:") is there or not; it cannot be created.
     const std::string_view local =
         std::string_view(folder).substr(folder.rfind("\\\\?\\", 0) == 0 ? 4 : 0);
-    if (local.size() == 2 && local[1] == ':') return DirectoryExists(folder + '\\');
+    if (local.size() == 2 && local[1] == ':')
+        return DirectoryExists(folder + '\\') || Fail(reason, ERROR_PATH_NOT_FOUND);
     // Wine would make a server or a share a folder of its own; Windows cannot.
-    if (folder.size() <= NetworkRootLength(folder)) return DirectoryExists(folder);
+    if (folder.size() <= NetworkRootLength(folder))
+        return DirectoryExists(folder) || Fail(reason, ERROR_BAD_NETPATH);
     const std::wstring wide = Wide(folder);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) return DirectoryExists(folder);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return DirectoryExists(folder) || Fail(reason, ERROR_DIRECTORY);
     const std::string_view parent = FolderOf(folder);
-    if (!parent.empty() && parent != "\\" && !ForceDirectories(std::string(parent))) return false;
+    if (!parent.empty() && parent != "\\" && !ForceDirectories(std::string(parent), reason))
+        return false;
     if (CreateDirectoryW(wide.c_str(), nullptr)) return true;
-    return GetLastError() == ERROR_ALREADY_EXISTS && DirectoryExists(folder);
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS && DirectoryExists(folder)) return true;
+    return Fail(reason, error);
 }
 
-bool RemoveDir(const std::string& path) {
-    return RemoveDirectoryW(Wide(path).c_str()) != 0;
+bool RemoveDir(const std::string& path, std::string* reason) {
+    return RemoveDirectoryW(Wide(path).c_str()) != 0 || Fail(reason, GetLastError());
 }
 
 bool CopyFolderAttributes(const std::string& from, const std::string& to) {
@@ -226,6 +243,18 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
         attributed =
             SetFileAttributesW(target.c_str(), wanted ? wanted : FILE_ATTRIBUTE_NORMAL) != 0;
     return timed && attributed;
+}
+
+bool ProcessRunning(unsigned long id) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
+}
+
+unsigned long CurrentProcessId() {
+    return GetCurrentProcessId();
 }
 
 }  // namespace corvane::platform

@@ -1,10 +1,12 @@
 #include "engine/sync_engine.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 
 #include "recorder.h"
 #include "support/filetime.h"
 #include "support/tempdir.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,28 @@ namespace fs = std::filesystem;
 using test::MakeFile;
 using test::MakeTask;
 using Lines = std::vector<std::string>;
+
+// A failure line ends in the system's reason. The POSIX texts are named here; Windows has texts
+// of its own, so there the lines are compared without their reasons (WithoutReasons).
+std::string Failed(std::string line, int posixError, const char* text = nullptr) {
+#ifdef _WIN32
+    (void)posixError;
+    (void)text;
+    return line;
+#else
+    return line + " - " + (text ? std::string(text) : platform::SystemErrorText(posixError));
+#endif
+}
+
+Lines WithoutReasons(Lines lines) {
+#ifdef _WIN32
+    for (std::string& line : lines)
+        if (const size_t at = line.rfind(" - ");
+            at != std::string::npos && line.find(" - access denied.") == std::string::npos)
+            line.resize(at);
+#endif
+    return lines;
+}
 
 class Execution : public ::testing::Test {
 protected:
@@ -108,20 +132,54 @@ TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
         if (box == Box::Delete && item == T("stays/f")) MakeFile(T("stays/new"), "n");
     };
 
-    const Lines lines = Run(Page::Backup);
-    EXPECT_EQ(
-        lines,
-        (Lines{"Delete file(s)...", "The following file(s) could not be deleted - access denied.",
-               T("undeletable"), "...Done", "Copy file(s)...",
-               "File could not be copied: " + S("vanishes"), "...Done", "Replace file(s)...",
-               "File could not be replaced: " + T("protected"), "...Done", "Delete directories...",
-               "The following directory could not be deleted - access denied.", T("stays"),
-               "...Done", "Backup completed"}));
+    const Lines lines = WithoutReasons(Run(Page::Backup));
+    EXPECT_EQ(lines, (Lines{"Delete file(s)...",
+                            "The following file(s) could not be deleted - access denied.",
+                            Failed(T("undeletable"), EISDIR), "...Done", "Copy file(s)...",
+                            Failed("File could not be copied: " + S("vanishes"), ENOENT), "...Done",
+                            "Replace file(s)...",
+                            Failed("File could not be replaced: " + T("protected"), 0,
+                                   "the target file is read-only"),
+                            "...Done", "Delete directories...",
+                            "The following directory could not be deleted - access denied.",
+                            Failed(T("stays"), ENOTEMPTY), "...Done", "Backup completed"}));
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(recorder.failures[Page::Backup], 4);
     EXPECT_EQ(corvane::test::ReadFile(T("protected")), "old");
     EXPECT_EQ(corvane::test::ReadFile(T("fine")), "fine");
 }
+
+// A folder that cannot be created is a failure of its own, with the system's reason; what
+// should go into it fails too.
+TEST_F(Execution, AFolderThatCannotBeCreatedIsAFailure) {
+    MakeFile(S("sub/f"), "f");
+    fs::create_directory(T());
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    MakeFile(T("sub"), "a file where the folder should be");
+    const Lines lines = WithoutReasons(Run(Page::Backup));
+    EXPECT_EQ(lines,
+              (Lines{"Creating new directories...",
+                     Failed("Directory could not be created: " + T("sub"), ENOTDIR), "...Done",
+                     "Copy file(s)...", Failed("File could not be copied: " + S("sub/f"), ENOTDIR),
+                     "...Done", "Replace file(s)...", "...Done", "Backup completed"}));
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(recorder.failures[Page::Backup], 2);
+}
+
+#ifndef _WIN32
+// A name may hold a line feed, a carriage return or a tab: the protocol shows them escaped, so
+// that each line stays one line.
+TEST_F(Execution, ControlCharactersInNamesAreShownEscaped) {
+    MakeFile(S("two\nlines\r\tend"), "x");
+    fs::create_directory(T());
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    fs::remove(S("two\nlines\r\tend"));
+    const Lines lines = Run(Page::Backup);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "File could not be copied: " + S("two\\nlines\\r\\tend") + " - " +
+                            platform::SystemErrorText(ENOENT));
+}
+#endif
 
 TEST_F(Execution, TheDeleteBoxKeepsWhatCouldNotBeDeleted) {
     fs::create_directory(S());
@@ -162,18 +220,31 @@ TEST_F(Execution, TransferCopiesAndMoves) {
     MakeFile(S("sub/m"), "move me", 1600000000000);
     MakeFile(S("older-target"), "new", 1600000000000);
     MakeFile(T("older-target"), "old", 1500000000000);
+    MakeFile(S("read-only-target"), "new", 1600000000000);
+    MakeFile(T("read-only-target"), "old", 1500000000000);
     ASSERT_EQ(engine.CollectTransfer(Transfer(1)), JobEnd::WorkFound);
-    const Lines lines = Run(Page::Transfer);
-    // A move never replaces: the older copy at the target makes it fail.
+    fs::permissions(T("read-only-target"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const Lines lines = WithoutReasons(Run(Page::Transfer));
+    // The newer file takes the older copy's place; a copy that refuses keeps both files.
     EXPECT_EQ(lines, (Lines{"Creating new directories...", "...Done", "Copy files...", "...Done",
-                            "Move files...", "File could not be moved: " + S("older-target"),
+                            "Move files...",
+                            Failed("File could not be moved: " + S("read-only-target"), 0,
+                                   "the target file is read-only"),
                             "...Done", "Transfer completed"}));
     EXPECT_FALSE(fs::exists(S("sub/m")));
     EXPECT_EQ(corvane::test::ReadFile(T("sub/m")), "move me");
-    EXPECT_EQ(corvane::test::ReadFile(S("older-target")), "new");
-    EXPECT_EQ(corvane::test::ReadFile(T("older-target")), "old");
+    EXPECT_FALSE(fs::exists(S("older-target")));
+    EXPECT_EQ(corvane::test::ReadFile(T("older-target")), "new");
+    EXPECT_EQ(corvane::test::LastWriteTimeNs(T("older-target")), 1600000000000000000);
+    EXPECT_EQ(corvane::test::ReadFile(S("read-only-target")), "new");
+    EXPECT_EQ(corvane::test::ReadFile(T("read-only-target")), "old");
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(recorder.failures[Page::Transfer], 1);
+    // The next collection finds only the file that could not go.
+    ASSERT_EQ(engine.CollectTransfer(Transfer(1)), JobEnd::WorkFound);
+    EXPECT_EQ(recorder.Items(Page::Transfer, Box::Move), Lines{S("read-only-target")});
 }
 
 TEST_F(Execution, PairsStayRightWhenANameHoldsTheSeparator) {

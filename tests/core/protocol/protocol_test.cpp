@@ -37,6 +37,18 @@ TEST(ProtocolLine, StampTabText) {
     EXPECT_EQ(MessageOf(FormatLine(t, "a\tb")), "a\tb");
 }
 
+TEST(ProtocolLine, ControlCharactersInPathsAreShownEscaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/plain/path with blanks/\xc3\xa4.txt", "/plain/path with blanks/\xc3\xa4.txt"},
+        {"C:\\back\\slash", "C:\\back\\slash"},
+        {"a\nb", "a\\nb"},
+        {"\r\n", "\\r\\n"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0bell\a\x1b\x7f", 11), "nul\\x00bell\\x07\\x1B\\x7F"},
+    };
+    for (const auto& [path, shown] : cases) EXPECT_EQ(ShownPath(path), shown) << shown;
+}
+
 TEST(ProtocolLine, NoTimePartAtExactlyMidnight) {
     EXPECT_EQ(TimeStamp(At(0, 0, 0, 0)), platform::ShortDateText(At(0, 0, 0, 0)));
     EXPECT_NE(TimeStamp(At(0, 0, 0, 1)), platform::ShortDateText(At(0, 0, 0, 1)));
