@@ -136,6 +136,7 @@ int Run(const Options& options) {
 
     ConsoleObserver observer;
     engine::SyncEngine engine(observer);
+    engine.state().lookOnly = options.dryRun;
     // Like the Stop button: the job finishes the file in hand, then ends.
     platform::OnTerminationRequest([&engine](int signal) {
         int expected = 0;

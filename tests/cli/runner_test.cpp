@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -200,6 +201,90 @@ TEST_F(Runner, MirrorsThenFindsNothingToDo) {
     const Outcome second = RunTool({task});
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.Messages().back(), "Nothing to do");
+}
+
+// What rsync, which mirrors by the same rules, still finds to do after a run: empty when the
+// target is a mirror of the source (files, folders and their times, links, modes).
+std::string MirrorDifferences(const std::string& source, const std::string& target) {
+    const std::string command = "rsync -a -n -i --delete '" + source + "/' '" + target + "/' 2>&1";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// One run brings the target in step, and the next finds nothing to do.
+TEST_F(Runner, EachCaseConvergesInOneRun) {
+    if (std::system("rsync --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsync is missing";
+    struct Case {
+        const char* name;
+        int kind;  // 0 backup, 1 transfer
+        int option;
+        std::function<void(const std::string& src, const std::string& dst)> make;
+        std::function<void(const std::string& src, const std::string& dst)> check;
+    };
+    using corvane::test::ReadFile;
+    using corvane::test::WriteFile;
+    const Case cases[] = {
+        {"a killed run's temporary files, in a backup that keeps deleted files", 0, 1,
+         [](const std::string& s, const std::string& d) {
+             WriteFile(s + "/f", "f");
+             WriteFile(d + "/sub/.corvane-4294967-0123456789abcdef.tmp", std::string(5000, 't'));
+             WriteFile(d + "/.corvane-0123456789abcdef.tmp", "from an earlier version");
+             fs::create_directories(s + "/sub");
+         },
+         [](const std::string&, const std::string& d) {
+             EXPECT_FALSE(fs::exists(d + "/sub/.corvane-4294967-0123456789abcdef.tmp"));
+             EXPECT_FALSE(fs::exists(d + "/.corvane-0123456789abcdef.tmp"));
+         }},
+        {"a transfer that moves a newer file onto an older copy", 1, 1,
+         [](const std::string& s, const std::string& d) {
+             WriteFile(s + "/f", "newer");
+             WriteFile(d + "/f", "older");
+             SetTime(s + "/f", 1600000000);
+             SetTime(d + "/f", 1500000000);
+         },
+         [](const std::string& s, const std::string& d) {
+             EXPECT_FALSE(fs::exists(s + "/f"));
+             EXPECT_EQ(ReadFile(d + "/f"), "newer");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(src);
+        fs::remove_all(dst);
+        fs::create_directories(src);
+        fs::create_directories(dst);
+        c.make(src, dst);
+        WriteTask(task, c.kind, src, dst, c.option);
+        const Outcome first = RunTool({task});
+        EXPECT_EQ(first.status, 0) << first.out << first.err;
+        if (c.kind == 0) {
+            EXPECT_EQ(MirrorDifferences(src, dst), "");
+        }
+        if (c.check) c.check(src, dst);
+        const Outcome second = RunTool({task});
+        EXPECT_EQ(second.status, 0) << second.out;
+        EXPECT_EQ(second.Messages().back(), "Nothing to do") << second.out;
+    }
+}
+
+// The temporary file of a run that still goes on is left to it, and never listed as work.
+TEST_F(Runner, ARunningWritersTemporaryFileIsLeftAlone) {
+    const std::string name = "/.corvane-" + std::to_string(getpid()) + "-0123456789abcdef.tmp";
+    corvane::test::WriteFile(dst + name, "being written");
+    corvane::test::WriteFile(src + "/f", "f");
+    WriteTask(task, 0, src, dst);
+    const Outcome dry = RunTool({"--dry-run", task});
+    EXPECT_EQ(dry.out.find(".corvane-"), std::string::npos) << dry.out;
+    const Outcome o = RunTool({task});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out.find(".corvane-"), std::string::npos) << o.out;
+    EXPECT_EQ(corvane::test::ReadFile(dst + name), "being written");
 }
 
 TEST_F(Runner, AFailedFileOperationExitsWithOne) {

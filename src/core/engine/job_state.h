@@ -45,6 +45,9 @@ struct JobState {
 
     // Running the job would overwrite newer files or delete files.
     bool filenewer = false;
+    // The collection only looks (a dry run): it leaves even the temporary files of a killed run
+    // in place, which a collection otherwise removes as it meets them.
+    bool lookOnly = false;
     // A stop was requested. The only field that another thread may touch.
     std::atomic<bool> fullstop{false};
     // The walk's source and target folder of the entry in hand.

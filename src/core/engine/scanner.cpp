@@ -6,6 +6,7 @@
 #include "platform/fileops.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "platform/temporary.h"
 #include "platform/walk.h"
 
 #include <algorithm>
@@ -55,7 +56,13 @@ private:
 
 void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, CycleGuard& guard) {
     std::vector<DirEntry> entries;
-    const bool complete = ReadFolder(reader, entries);
+    std::vector<std::string> stale;
+    const bool complete = ReadFolder(reader, entries, state.lookOnly ? nullptr : &stale);
+    // What a killed run left behind goes as the next run walks its folder.
+    for (const std::string& name : stale) {
+        PathScope leftover(path, name);
+        platform::FileDelete(path);
+    }
     for (const DirEntry& entry : entries) {
         PathScope child(path, entry.name);
         if (entry.kind == EntryKind::File) {
@@ -214,11 +221,19 @@ SourceRecord Record(std::string_view source) {
 
 }  // namespace
 
-bool ReadFolder(FolderReader& reader, std::vector<DirEntry>& entries) {
+bool ReadFolder(FolderReader& reader, std::vector<DirEntry>& entries,
+                std::vector<std::string>* stale) {
     entries.clear();
     DirEntry entry;
     while (reader.Next(entry)) {
         if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
+        if (entry.name.size() > 12 && entry.name[0] == '.' &&
+            platform::IsTemporaryName(entry.name)) {
+            if (stale && entry.kind == EntryKind::File && !entry.link &&
+                platform::IsStaleTemporaryName(entry.name))
+                stale->push_back(entry.name);
+            continue;
+        }
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {

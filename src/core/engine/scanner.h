@@ -4,6 +4,7 @@
 #include "engine/source_record.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,10 +24,12 @@ bool ReadFolderReachable(std::string_view path);
 bool PassedOver(std::string_view name);
 
 // Reads the remaining entries of an open folder into `entries`, without those that the walks
-// pass over (PassedOver names, EntryKind::Other), sorted in name order (platform::NameLess), so
-// that every list, the dry run and the protocol follow it. True when the folder was read to its
-// end.
-bool ReadFolder(platform::FolderReader& reader, std::vector<platform::DirEntry>& entries);
+// pass over (PassedOver names, EntryKind::Other, Corvane's own temporary names), sorted in name
+// order (platform::NameLess), so that every list, the dry run and the protocol follow it. True
+// when the folder was read to its end. The names of temporary files that a killed run left
+// behind (platform::IsStaleTemporaryName) go to `stale` when it is given.
+bool ReadFolder(platform::FolderReader& reader, std::vector<platform::DirEntry>& entries,
+                std::vector<std::string>* stale = nullptr);
 
 // Lists the whole target tree as deletion candidates: every file on TargetDeleteFileList (with
 // its stamp), every folder not yet there on TargetDeleteDirList, a folder before the folders
