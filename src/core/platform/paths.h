@@ -33,6 +33,32 @@ bool IsQualifiedFolder(std::string_view path);
 // the letters), and names equal that way by their exact bytes ("a" < "B" < "b").
 bool NameLess(std::string_view a, std::string_view b);
 
+// The path as the file system reaches it: the longest part of it that exists is resolved with
+// every link in it (and "." and ".." folded), the rest is appended as it stands, with "." and
+// ".." folded by name. A relative path is taken from the current folder. No trailing separator
+// (the root folder on POSIX is ""). Never throws; what cannot be resolved is kept as spelled.
+std::string ResolvedPath(std::string_view path);
+
+// How two folders lie to each other, after both are resolved (ResolvedPath) and compared with
+// the platform's case rule.
+enum class FolderRelation {
+    Apart,
+    Same,
+    FirstInsideSecond,
+    SecondInsideFirst,
+};
+FolderRelation RelateFolders(std::string_view first, std::string_view second);
+
+// The same folder, or one inside the other: a job that reads one and writes the other would
+// change what it reads (a mirror into a sub-folder of its source nests itself at every run; a
+// source inside its target is deleted with the target's extra files).
+bool FoldersOverlap(std::string_view a, std::string_view b);
+
+// Whether `path` is `folder` itself or lies inside it, by spelling (no links resolved), with the
+// platform's case rule. A root folder given without its separator ("" on POSIX) holds every
+// absolute path.
+bool PathWithin(std::string_view path, std::string_view folder);
+
 // The part after the last separator ("" when the path ends in one).
 std::string_view FileName(std::string_view path);
 

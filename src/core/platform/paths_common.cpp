@@ -41,6 +41,27 @@ bool NameLess(std::string_view a, std::string_view b) {
     return tie < 0;
 }
 
+bool PathWithin(std::string_view path, std::string_view folder) {
+    const std::string folderKey = PathKey(DropTrailingSeparator(folder));
+    const std::string pathKey = PathKey(path);
+    if (pathKey.size() < folderKey.size()) return false;
+    if (pathKey.compare(0, folderKey.size(), folderKey) != 0) return false;
+    return pathKey.size() == folderKey.size() || pathKey[folderKey.size()] == kPathSeparator;
+}
+
+FolderRelation RelateFolders(std::string_view first, std::string_view second) {
+    const std::string a = ResolvedPath(first);
+    const std::string b = ResolvedPath(second);
+    if (PathsEqual(a, b)) return FolderRelation::Same;
+    if (PathWithin(a, b)) return FolderRelation::FirstInsideSecond;
+    if (PathWithin(b, a)) return FolderRelation::SecondInsideFirst;
+    return FolderRelation::Apart;
+}
+
+bool FoldersOverlap(std::string_view a, std::string_view b) {
+    return RelateFolders(a, b) != FolderRelation::Apart;
+}
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());

@@ -50,6 +50,63 @@ bool IsQualifiedFolder(std::string_view path) {
     return path.find('\\') != std::string_view::npos;
 }
 
+namespace {
+
+// The final path of an existing file or folder (links and junctions followed), in the DOS form
+// ("C:\x", "\\server\share\x"); empty when it cannot be opened.
+std::wstring FinalPath(const std::wstring& path) {
+    HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::wstring result(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n >= result.size()) {
+        result.resize(n + 1);
+        n = GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(handle);
+    if (n == 0 || n >= result.size()) return {};
+    result.resize(n);
+    if (result.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        result = L"\\\\" + result.substr(8);
+    else if (result.rfind(L"\\\\?\\", 0) == 0)
+        result = result.substr(4);
+    return result;
+}
+
+}  // namespace
+
+std::string ResolvedPath(std::string_view path) {
+    const std::wstring wide = Wide(path);
+    // Absolute, with "." and ".." folded and "/" turned into "\".
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(n, L'\0');
+    if (n == 0 || (n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr)) == 0 ||
+        n >= full.size())
+        return DropTrailingSeparator(path);
+    full.resize(n);
+    // The longest part that exists is resolved; the rest follows as it is spelled.
+    std::wstring head = full;
+    std::wstring tail;
+    while (!head.empty()) {
+        // "C:" alone would name the drive's current folder, not its root.
+        std::wstring real = FinalPath(head.back() == L':' ? head + L'\\' : head);
+        if (!real.empty()) {
+            while (!real.empty() && real.back() == L'\\') real.pop_back();
+            return Narrow(real + tail);
+        }
+        const size_t cut = head.find_last_of(L'\\');
+        if (cut == std::wstring::npos) break;
+        tail = head.substr(cut) + tail;
+        head.resize(cut);
+    }
+    while (!full.empty() && full.back() == L'\\') full.pop_back();
+    return Narrow(full);
+}
+
 std::string SystemErrorText(int code) {
     wchar_t* buffer = nullptr;
     const DWORD n = FormatMessageW(

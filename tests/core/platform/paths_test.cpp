@@ -1,7 +1,10 @@
 #include "platform/paths.h"
 #include "platform/utf.h"
+#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +45,66 @@ TEST(Paths, NameOrderIgnoresLetterCaseThenTakesTheBytes) {
             EXPECT_FALSE(NameLess(ordered[j], ordered[i])) << ordered[j] << " < " << ordered[i];
         }
     }
+}
+
+// Two folders overlap when a job that reads one and writes the other would touch what it reads.
+TEST(Paths, FoldersOverlapAfterLinksAreResolved) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    fs::create_directories(dir / "data/photos");
+    fs::create_directories(dir / "data2");
+    fs::create_directories(dir / "backup");
+    // A link that leads into the source from elsewhere, as a mount point or a shortcut does.
+    bool links = true;
+    try {
+        fs::create_directory_symlink(dir / "data/photos", dir / "backup/shortcut");
+    } catch (const fs::filesystem_error&) {
+        links = false;  // Windows without the right to make links
+    }
+    const std::string up = std::string(1, S) + "..";
+    const std::string here = std::string(1, S) + ".";
+
+    struct Case {
+        std::string a, b;
+        FolderRelation relation;
+        bool needsLink = false;
+    };
+    const Case cases[] = {
+        {dir / "data", dir / "data", FolderRelation::Same},
+        {dir / "data", dir / "data" + std::string(1, S), FolderRelation::Same},
+        {dir / "data", dir / "data/photos" + up, FolderRelation::Same},
+        {dir / "data", dir / "data" + here, FolderRelation::Same},
+        {dir / "data", dir / "data/photos", FolderRelation::SecondInsideFirst},
+        {dir / "data/photos", dir / "data", FolderRelation::FirstInsideSecond},
+        // A folder that does not exist yet is placed by its name.
+        {dir / "data", dir / "data/backup/new", FolderRelation::SecondInsideFirst},
+        // A common beginning of the names is no overlap.
+        {dir / "data", dir / "data2", FolderRelation::Apart},
+        {dir / "data", dir / "backup", FolderRelation::Apart},
+        {dir / "data/photos", dir / "backup/shortcut", FolderRelation::Same, true},
+        {dir / "data", dir / "backup/shortcut/new", FolderRelation::SecondInsideFirst, true},
+        {dir / "backup/shortcut" + up, dir / "data", FolderRelation::Same, true},
+    };
+    for (const Case& c : cases) {
+        if (c.needsLink && !links) continue;
+        SCOPED_TRACE(c.a + " | " + c.b);
+        EXPECT_EQ(RelateFolders(c.a, c.b), c.relation);
+        EXPECT_EQ(FoldersOverlap(c.a, c.b), c.relation != FolderRelation::Apart);
+        EXPECT_EQ(FoldersOverlap(c.b, c.a), c.relation != FolderRelation::Apart);
+    }
+    // The root folder holds everything.
+    const std::string root = dir.path().substr(0, dir.path().find(S) + 1);
+    EXPECT_EQ(RelateFolders(root, dir.path()), FolderRelation::SecondInsideFirst);
+}
+
+TEST(Paths, PathWithinComparesWholeNames) {
+    const std::string a = std::string(1, S) + "a";
+    EXPECT_TRUE(PathWithin(a, a));
+    EXPECT_TRUE(PathWithin(a + S + "b", a));
+    EXPECT_TRUE(PathWithin(a + S + "b", a + S));
+    EXPECT_FALSE(PathWithin(a + "b", a));
+    EXPECT_FALSE(PathWithin(a, a + S + "b"));
+    EXPECT_TRUE(PathWithin(a, ""));  // the root folder given without its separator
 }
 
 TEST(Utf, RoundTripsOutsideTheBasicPlane) {
