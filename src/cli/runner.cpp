@@ -3,6 +3,7 @@
 #include "engine/sync_engine.h"
 #include "platform/termination.h"
 #include "protocol/protocol_line.h"
+#include "scheduler/deletion_guard.h"
 #include "tasks/definitionfile.h"
 
 #include <atomic>
@@ -76,10 +77,16 @@ void PrintDryRun(const engine::JobState& s, const ConsoleObserver& observer, boo
                 ConsoleObserver::PrintLine(it->second);
 }
 
+// The exit status of a run that was not interrupted.
+int ExitStatus(const engine::JobReport& report) {
+    if (report.incomplete()) return kExitIncomplete;
+    return report.failures > 0 ? kExitFailures : kExitOk;
+}
+
 }  // namespace
 
 std::string Usage() {
-    return "usage: corvane-run [--restore] [--dry-run] FILE.cvd\n"
+    return "usage: corvane-run [--restore] [--dry-run] [--no-deletion-guard] FILE.cvd\n"
            "\n"
            "Runs the task of a definition file without asking, as a scheduled pass does:\n"
            "collects what differs, then executes (a Data Backup task as a backup, or with\n"
@@ -88,8 +95,18 @@ std::string Usage() {
            "replace, move, delete, mkdir, rmdir) and changes nothing. Ctrl-C stops after\n"
            "the file in hand.\n"
            "\n"
-           "Exit status: 0 done (or nothing to do), 1 a file operation failed,\n"
-           "2 bad usage or an unreadable task file, 130 stopped by Ctrl-C.\n";
+           "An entry whose folders cannot be reached, or whose source and target are the\n"
+           "same folder or lie one inside the other, is not executed. The deletion guard\n"
+           "holds back the deletions of a backup or restore that would remove more than\n"
+           "half of the files in its target folders (and at least 10);\n"
+           "--no-deletion-guard lets them run this once.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    everything was done, or there was nothing to do\n"
+           "  1    a file operation or a folder failed\n"
+           "  2    bad usage, or a task file that cannot be read\n"
+           "  3    an entry was not executed, or deletions were held back (wins over 1)\n"
+           "  130  stopped by Ctrl-C\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -101,6 +118,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             options.restore = true;
         } else if (!onlyFiles && arg == "--dry-run") {
             options.dryRun = true;
+        } else if (!onlyFiles && arg == "--no-deletion-guard") {
+            options.deletionGuard = false;
         } else if (!onlyFiles && (arg == "--help" || arg == "-h")) {
             options.help = true;
         } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
@@ -165,11 +184,22 @@ int Run(const Options& options) {
     if (collected != JobEnd::WorkFound) {
         if (collected == JobEnd::Stopped) return interrupted();
         if (!options.dryRun) ConsoleObserver::PrintLine(protocol::FormatLine("Nothing to do"));
-        return kExitOk;
+        return ExitStatus(engine.report());
+    }
+    // Nobody is there to look at the Delete list: an emptied or unplugged read side must not
+    // empty its backup (or, in a restore, the originals).
+    if (!transfer && options.deletionGuard) {
+        const engine::JobState& s = engine.state();
+        const auto filesToDelete = static_cast<std::int64_t>(s.TargetDeleteFileList.Count());
+        if (scheduler::DeletionGuardTrips(filesToDelete, s.TargetFiles, s.emptyReadFolders)) {
+            ConsoleObserver::PrintLine(protocol::FormatLine(
+                scheduler::DeletionsSkippedText(filesToDelete, s.TargetFiles)));
+            engine.SkipDeletions();
+        }
     }
     if (options.dryRun) {
         PrintDryRun(engine.state(), observer, transfer);
-        return kExitOk;
+        return ExitStatus(engine.report());
     }
 
     engine.state().fullstop.store(false);
@@ -181,7 +211,7 @@ int Run(const Options& options) {
                                      : options.restore ? engine.RunRestore()
                                                        : engine.RunBackup();
     if (result.end == JobEnd::Stopped) return interrupted();
-    return result.failed ? kExitFailures : kExitOk;
+    return ExitStatus(engine.report());
 }
 
 }  // namespace corvane::cli

@@ -6,14 +6,21 @@
 namespace corvane::cli {
 
 // Exit codes of corvane-run.
-inline constexpr int kExitOk = 0;             // completed without a failure line, or nothing to do
-inline constexpr int kExitFailures = 1;       // at least one file operation failed
-inline constexpr int kExitUsage = 2;          // bad usage, or a task file that cannot be read
+inline constexpr int kExitOk = 0;        // everything was done (or there was nothing to do)
+inline constexpr int kExitFailures = 1;  // a file operation or a folder failed
+inline constexpr int kExitUsage = 2;     // bad usage, or a task file that cannot be read
+// An entry was not executed (a folder not reachable, source and target overlapping), or the
+// deletion guard held deletions back. It wins over kExitFailures: part of the task was not
+// even tried.
+inline constexpr int kExitIncomplete = 3;
 inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C (128 + the signal's number)
 
 struct Options {
     bool restore = false;
     bool dryRun = false;
+    // Backups and restores hold back deletions that would remove more than half of the target
+    // files (at least 10), as a scheduled pass does; --no-deletion-guard lets them run.
+    bool deletionGuard = true;
     bool help = false;
     std::string file;
 };

@@ -311,6 +311,142 @@ TEST_F(Runner, ARestoreRunsBackwards) {
     EXPECT_EQ(corvane::test::ReadFile(src + "/saved"), "saved");
 }
 
+// The ways in which a careful (or unlucky) user could lose data with an unattended run: each
+// leaves every file that was there, and says so in its exit status and protocol.
+TEST_F(Runner, NeverLosesData) {
+    struct Entry {
+        std::string source, target;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(const std::string& root)> prepare;
+        std::vector<Entry> entries;  // relative to the case's folder
+        std::vector<Lines> runs;     // arguments of each run, the task file last
+        int status;                  // of the last run
+        std::string line;            // the last run writes it
+        Lines kept;                  // files with their contents "name:contents", still there
+    };
+    auto files = [](const std::string& root, const Lines& specs) {
+        for (const std::string& spec : specs) {
+            const auto colon = spec.find(':');
+            corvane::test::WriteFile(root + "/" + spec.substr(0, colon), spec.substr(colon + 1));
+        }
+    };
+    const std::string notExecuted = " This task is not executed!";
+    const Case cases[] = {
+        {"source inside its target",
+         [&](const std::string& r) {
+             files(r, {"x/photos/p:p", "x/docs/d:d"});
+         },
+         {{"x/photos", "x"}},
+         {{}},
+         3,
+         "Warning: The source folder lies inside the target folder!" + notExecuted,
+         {"x/photos/p:p", "x/docs/d:d"}},
+        {"target inside its source, then a restore",
+         // As an earlier version left it, after its first run.
+         [&](const std::string& r) {
+             files(r, {"y/a:a", "y/backup/a:a"});
+         },
+         {{"y", "y/backup"}},
+         {{}, {}, {"--restore"}},
+         3,
+         "Warning: The target folder lies inside the source folder!" + notExecuted,
+         {"y/a:a", "y/backup/a:a"}},
+        {"a restore from an empty backup folder",
+         [&](const std::string& r) {
+             files(r, {"w/a:1"});
+             fs::create_directories(r + "/wb");
+         },
+         {{"w", "wb"}},
+         {{"--restore"}},
+         3,
+         "Deletions skipped: 1 files would have been deleted from a backup of 1 files",
+         {"w/a:1"}},
+        {"a backup of an emptied source",
+         [&](const std::string& r) {
+             fs::create_directories(r + "/v");
+             for (int i = 0; i < 12; ++i) files(r, {"vb/f" + std::to_string(i) + ":x"});
+             files(r, {"v/new:n"});
+         },
+         {{"v", "vb"}},
+         {{}},
+         3,
+         "Deletions skipped: 12 files would have been deleted from a backup of 12 files",
+         {"vb/f0:x", "vb/f11:x", "vb/new:n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = dir / c.name;
+        fs::create_directories(root);
+        c.prepare(root);
+        std::string text = "Test\r\n0\r\n";
+        for (const Entry& e : c.entries)
+            text += root + "/" + e.source + "\r\n" + root + "/" + e.target + "\r\n0\r\n";
+        const std::string file = root + ".cvd";
+        corvane::test::WriteFile(file, text);
+        Outcome o;
+        for (Lines args : c.runs) {
+            args.push_back(file);
+            o = RunTool(args);
+        }
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+        EXPECT_TRUE(Contains(o.Messages(), c.line)) << o.out;
+        for (const std::string& spec : c.kept) {
+            const auto colon = spec.find(':');
+            EXPECT_EQ(corvane::test::ReadFile(root + "/" + spec.substr(0, colon)),
+                      spec.substr(colon + 1))
+                << spec;
+        }
+    }
+    // Nothing was nested into the backup in case 2, by any of its runs.
+    EXPECT_FALSE(fs::exists(dir / "target inside its source, then a restore/y/backup/backup"));
+}
+
+TEST_F(Runner, ExitStatusSaysWhatWasLeftUndone) {
+    struct Case {
+        std::string name;
+        std::string task;  // the entries' lines after title and kind
+        Lines args;
+        int status;
+    };
+    corvane::test::WriteFile(src + "/f", "new");
+    corvane::test::WriteFile(dst + "/f", "old");
+    SetTime(src + "/f", 1600000000);
+    SetTime(dst + "/f", 1500000000);
+    chmod((dst + "/f").c_str(), 0444);  // refuses to be replaced
+    for (int i = 0; i < 12; ++i)
+        corvane::test::WriteFile(dir / ("many/f" + std::to_string(i)), "x");
+    fs::create_directories(dir / "empty");
+    corvane::test::WriteFile(dir / "ok/f", "x");
+    const std::string failing = src + "\r\n" + dst + "\r\n0\r\n";
+    const std::string missing = dir / "missing" + "\r\n" + dir / "t" + "\r\n0\r\n";
+    const std::string guarded = dir / "empty" + "\r\n" + dir / "many" + "\r\n0\r\n";
+    const std::string fine = dir / "ok" + "\r\n" + dir / "ok-copy" + "\r\n0\r\n";
+    const Case cases[] = {
+        {"everything done", fine, {}, 0},
+        {"nothing to do after it", fine, {}, 0},
+        {"a file failed", failing, {}, 1},
+        {"an entry not reachable", fine + missing, {}, 3},
+        {"not reachable wins over a failure", failing + missing, {}, 3},
+        {"deletions held back", guarded, {}, 3},
+        {"held back in a dry run too", guarded, {"--dry-run"}, 3},
+        {"the guard turned off", guarded, {"--no-deletion-guard"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        corvane::test::WriteFile(task, "Test\r\n0\r\n" + c.task);
+        Lines args = c.args;
+        args.push_back(task);
+        const Outcome o = RunTool(args);
+        EXPECT_EQ(o.status, c.status) << o.out << o.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "many"));
+    const Outcome help = RunTool({"--help"});
+    EXPECT_NE(help.out.find("--no-deletion-guard"), std::string::npos);
+    EXPECT_NE(help.out.find("  3    an entry was not executed"), std::string::npos);
+}
+
 // Ctrl-C in the middle of a copy step: the file in hand is finished and the job ends without
 // its closing line. The runner is kept inside the step by its own output: every file fails to
 // copy and writes a line, far more than a pipe holds, so it waits on the pipe until the test

@@ -27,6 +27,25 @@ std::string TargetLine(std::string_view heading, std::int64_t folders, std::int6
 constexpr std::string_view kNoAccess =
     "Warning: No access to file system! This task is not executed!";
 
+// Why an entry whose folders overlap is not executed; empty when they lie apart. A mirror
+// into its own source would copy itself into itself at every run, and a source inside its
+// target would be deleted as an extra of the target.
+std::string OverlapWarning(const tasks::definition& entry) {
+    switch (platform::RelateFolders(entry.source, entry.target)) {
+        case platform::FolderRelation::Same:
+            return "Warning: Source and target are the same folder! This task is not executed!";
+        case platform::FolderRelation::FirstInsideSecond:
+            return "Warning: The source folder lies inside the target folder! This task is not "
+                   "executed!";
+        case platform::FolderRelation::SecondInsideFirst:
+            return "Warning: The target folder lies inside the source folder! This task is not "
+                   "executed!";
+        case platform::FolderRelation::Apart:
+            break;
+    }
+    return {};
+}
+
 // A target folder that does not exist yet is created before anything is copied into it; its
 // sub-folders already stand on SourceNewDirList, the folder itself would not.
 void CreateMissingTargetRoot(JobState& state) {
@@ -75,6 +94,19 @@ SourceRecord WalkBothSides(const std::string& source, const TargetWalk& targetWa
 
 }  // namespace
 
+bool SyncEngine::EntryExecutable(const tasks::Task& task, size_t i, Page page) {
+    const JobState& s = m_state;
+    const bool readable = ReadFolderReachable(s.Dir_A);
+    const bool writable = FolderReachable(s.Dir_B);
+    const std::string overlap =
+        readable && writable ? OverlapWarning(task.sequence[i]) : std::string();
+    if (readable && writable && overlap.empty()) return true;
+    Write(page, EntryLine(task, i));
+    Write(page, overlap.empty() ? kNoAccess : overlap);
+    ++m_report.entriesNotExecuted;
+    return false;
+}
+
 JobEnd SyncEngine::CollectBackup(const tasks::Task& task) {
     return CollectBackupOrRestore(task, Page::Backup);
 }
@@ -87,6 +119,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     const bool restore = page == Page::Restore;
     JobState& s = m_state;
     const size_t n = task.sequence.size();
+    m_report = {};
     if (n == 0) {
         m_observer.JobEnded(page, JobEnd::NotStarted);
         return JobEnd::NotStarted;
@@ -113,13 +146,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         const tasks::definition& entry = task.sequence[i];
         s.Dir_A = restore ? entry.target : entry.source;
         s.Dir_B = restore ? entry.source : entry.target;
-        const bool readable = ReadFolderReachable(s.Dir_A);
-        const bool writable = FolderReachable(s.Dir_B);
-        if (!readable || !writable) {
-            Write(page, EntryLine(task, i));
-            Write(page, kNoAccess);
-            continue;
-        }
+        if (!EntryExecutable(task, i, page)) continue;
         if (s.fullstop.load()) {
             EndJob();
             m_observer.JobEnded(page, JobEnd::Stopped);
@@ -132,10 +159,15 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         const SourceRecord record = WalkBothSides(s.Dir_A, [&] { ScanTarget(s, s.Dir_B); });
         Write(page, TargetLine(restore ? "Restore target: " : "Backup target: ",
                                s.TargetDirectories - lastFolders, s.TargetFiles - lastFiles));
+        const std::int64_t entryTargetFiles = s.TargetFiles - lastFiles;
         lastFolders = s.TargetDirectories;
         lastFiles = s.TargetFiles;
+        const std::int64_t sourceItems = s.SourceFiles + s.SourceDirectories;
         CreateMissingTargetRoot(s);
         CompareSource(s, record, s.Dir_A, s.Dir_B);
+        if (entry.option == 0 && entryTargetFiles > 0 && record.opened() && record.complete() &&
+            s.SourceFiles + s.SourceDirectories == sourceItems)
+            ++s.emptyReadFolders;
         // "Keep deleted files": the lines that this entry's own target walk left are dropped,
         // so nothing is deleted for it. (Cutting the list back to its old length instead would
         // drop the wrong lines when an earlier entry has the same target: a file found again
@@ -200,6 +232,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
 JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
     constexpr Page page = Page::Transfer;
     JobState& s = m_state;
+    m_report = {};
     s.fullstop.store(false);
     ForgetBar(page);
     m_observer.ProtocolCleared(page);
@@ -217,13 +250,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         const tasks::definition& entry = task.sequence[i];
         s.Dir_A = entry.source;
         s.Dir_B = entry.target;
-        const bool readable = ReadFolderReachable(s.Dir_A);
-        const bool writable = FolderReachable(s.Dir_B);
-        if (!readable || !writable) {
-            Write(page, EntryLine(task, i));
-            Write(page, kNoAccess);
-            continue;
-        }
+        if (!EntryExecutable(task, i, page)) continue;
         const SourceRecord record = WalkBothSides(s.Dir_A, [&] { ScanTarget(s, s.Dir_B); });
         if (s.fullstop.load()) {
             EndJob();

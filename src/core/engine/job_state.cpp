@@ -25,6 +25,7 @@ void JobState::ZeroCounters() {
     TargetDirectories = TargetFiles = SourceDirectories = SourceFiles = 0;
     HelpTargetSize = HelpSourceSize = HelpCopySourceSize = HelpReplaceTargetSize =
         HelpDeleteTargetSize = 0;
+    emptyReadFolders = 0;
 }
 
 std::int64_t Megabytes(double bytes) {

@@ -37,6 +37,9 @@ struct JobState {
     double HelpCopySourceSize = 0;     // files to copy (and to move)
     double HelpReplaceTargetSize = 0;  // files that replace (their own size)
     double HelpDeleteTargetSize = 0;   // files to delete, looked up after the last entry
+    // Backup and restore entries with deletions whose read folder held nothing at all: the mount
+    // point of an unplugged disk looks like this. Unattended runs hold their deletions back.
+    std::int64_t emptyReadFolders = 0;
     // Megabyte figures, set by a collection's summary and kept until the next one sets them.
     std::int64_t SourceSize = 0;
     std::int64_t TargetSize = 0;
@@ -71,7 +74,7 @@ struct JobState {
     void ClearCollectionLists();
     // Empties all seven lists (and the walks' working sets).
     void ClearAllLists();
-    // Zeroes the nine counters and byte sums.
+    // Zeroes the nine counters and byte sums (and emptyReadFolders).
     void ZeroCounters();
 };
 

@@ -13,6 +13,7 @@ void SyncEngine::Write(Page page, std::string_view text) {
 void SyncEngine::WriteFailure(Page page, std::string_view text) {
     Write(page, text);
     m_failed = true;
+    ++m_report.failures;
     m_observer.Failure(page);
 }
 
@@ -56,6 +57,13 @@ void SyncEngine::FinishFolders() {
         }
     }
     m_touched.clear();
+}
+
+void SyncEngine::SkipDeletions() {
+    m_state.TargetDeleteFileList.Compact();
+    m_report.deletionsHeldBack += static_cast<std::int64_t>(m_state.TargetDeleteFileList.Count());
+    m_state.TargetDeleteFileList.Clear();
+    m_state.TargetDeleteDirList.Clear();
 }
 
 void SyncEngine::EndJob() {

@@ -20,6 +20,20 @@ struct RunResult {
     bool failed = false;
 };
 
+// What a job left undone, for a caller that sums a run up (corvane-run's exit status). A
+// collection starts it afresh; the execution that follows adds to it.
+struct JobReport {
+    // Failure lines written: files or folders that could not be handled.
+    std::int64_t failures = 0;
+    // Entries that were passed over: a folder not reachable, source and target overlapping.
+    std::int64_t entriesNotExecuted = 0;
+    // Files whose deletion was held back (SkipDeletions).
+    std::int64_t deletionsHeldBack = 0;
+
+    // Something was left as it was on purpose or by necessity (not executed, held back).
+    bool incomplete() const { return entriesNotExecuted > 0 || deletionsHeldBack > 0; }
+};
+
 // The synchronisation engine: the collections and executions of backup, restore and transfer
 // on one job state, reporting through an observer.
 //
@@ -52,6 +66,13 @@ public:
     RunResult RunRestore();
     RunResult RunTransfer();
 
+    // What the last collection and its execution left undone.
+    const JobReport& report() const { return m_report; }
+
+    // Drops the deletions that a backup or restore collection found (files and folders), for a
+    // deletion guard of an unattended run; the report counts the files held back.
+    void SkipDeletions();
+
     // The job ends because a stop was requested: the lists are emptied and the view reset.
     void EndJob();
     // The Stop button when no job runs (and a collection that found nothing): sets `fullstop`,
@@ -66,6 +87,9 @@ public:
 
 private:
     JobEnd CollectBackupOrRestore(const tasks::Task& task, Page page);
+    // Tests the folders of entry i (Dir_A and Dir_B set); when they are unreachable or overlap,
+    // writes the entry line and why it is passed over, and returns false.
+    bool EntryExecutable(const tasks::Task& task, size_t i, Page page);
     RunResult RunBackupOrRestore(Page page);
     RunResult Stopped(Page page);
     // False when a stop was requested.
@@ -92,6 +116,7 @@ private:
     JobState m_state;
     std::array<Bar, 3> m_bars{};
     bool m_failed = false;
+    JobReport m_report;
     // Target folders whose entries an execution changed (keys), for FinishFolders.
     std::unordered_set<std::string> m_touched;
 };

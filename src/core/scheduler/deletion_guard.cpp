@@ -2,7 +2,9 @@
 
 namespace corvane::scheduler {
 
-bool DeletionGuardTrips(std::int64_t filesToDelete, std::int64_t targetFiles) {
+bool DeletionGuardTrips(std::int64_t filesToDelete, std::int64_t targetFiles,
+                        std::int64_t emptyReadFolders) {
+    if (filesToDelete > 0 && emptyReadFolders > 0) return true;
     return filesToDelete >= kDeletionGuardMinimum && filesToDelete > targetFiles - filesToDelete;
 }
 

@@ -23,16 +23,14 @@ CollectionResult EngineJobRunner::Collect(const tasks::Task& task) {
         result.filenewer = state.filenewer;
         result.filesToDelete = static_cast<std::int64_t>(state.TargetDeleteFileList.Count());
         result.targetFiles = state.TargetFiles;
+        result.emptyReadFolders = state.emptyReadFolders;
     }
     return result;
 }
 
 void EngineJobRunner::Run(const RunOptions& options) {
     engine::JobState& state = m_engine.state();
-    if (options.skipDeletions) {
-        state.TargetDeleteFileList.Clear();
-        state.TargetDeleteDirList.Clear();
-    }
+    if (options.skipDeletions) m_engine.SkipDeletions();
     // An execution starts with the stop flag clear, as after the Start buttons; a stop that
     // came in meanwhile is set again so that it is not lost.
     state.fullstop.store(false);

@@ -49,7 +49,8 @@ void ScheduledPass::RunFile(const std::string& path, const PassOptions& options)
         if (found.end == CollectionEnd::WorkFound && !m_stop.load()) {
             RunOptions run;
             if (backup && options.deletionGuard &&
-                DeletionGuardTrips(found.filesToDelete, found.targetFiles)) {
+                DeletionGuardTrips(found.filesToDelete, found.targetFiles,
+                                   found.emptyReadFolders)) {
                 run.skipDeletions = true;
                 Write(DeletionsSkippedText(found.filesToDelete, found.targetFiles));
             }

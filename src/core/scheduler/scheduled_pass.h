@@ -25,6 +25,8 @@ struct CollectionResult {
     // the files its walks met in the target folders of all entries.
     std::int64_t filesToDelete = 0;
     std::int64_t targetFiles = 0;
+    // Entries with deletions whose read folder held nothing at all.
+    std::int64_t emptyReadFolders = 0;
 };
 
 struct RunOptions {

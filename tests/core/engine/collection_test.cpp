@@ -208,6 +208,49 @@ TEST_F(Collection, AnUnreachableEntryIsPassedOverWithAWarning) {
     EXPECT_FALSE(fs::exists(dir / "missing-source"));
 }
 
+// Reading one folder and writing the other would touch what is read: such an entry is passed
+// over like an unreachable one, whichever way the job runs.
+TEST_F(Collection, AnEntryWhoseFoldersOverlapIsNotExecuted) {
+    MakeFile(S("photos/p"), "p");
+    MakeFile(S("docs/d"), "d");
+    MakeFile(dir / "other/f", "f");
+    fs::create_directory(S("backup"));
+    fs::create_directory(dir / "copy");
+    const std::string inside =
+        "Warning: The target folder lies inside the source folder! This "
+        "task is not executed!";
+    const std::string around =
+        "Warning: The source folder lies inside the target folder! This "
+        "task is not executed!";
+    const std::string same =
+        "Warning: Source and target are the same folder! This task is not executed!";
+    const tasks::Task task = MakeTask(tasks::kDataBackup, {{S("photos"), S(), 0},
+                                                           {S(), S("backup"), 0},
+                                                           {S(), S() + "/docs/..", 0},
+                                                           {dir / "other", dir / "copy", 0}});
+    for (Page page : {Page::Backup, Page::Restore, Page::Transfer}) {
+        SCOPED_TRACE(static_cast<int>(page));
+        tasks::Task run = task;
+        if (page == Page::Transfer) run.kind = tasks::kDataTransfer;
+        const JobEnd end = page == Page::Backup    ? engine.CollectBackup(run)
+                           : page == Page::Restore ? engine.CollectRestore(run)
+                                                   : engine.CollectTransfer(run);
+        const Lines& lines = recorder.lines[page];
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[0], "1/4 " + tasks::ListLine(run.kind, run.sequence[0]));
+        EXPECT_EQ(lines[1], around);
+        EXPECT_EQ(lines[3], inside);
+        EXPECT_EQ(lines[5], same);
+        EXPECT_EQ(engine.report().entriesNotExecuted, 3);
+        // Only the fourth entry was walked: nothing of the source is on any list.
+        EXPECT_EQ(end, JobEnd::WorkFound);
+        EXPECT_EQ(recorder.Items(page, page == Page::Restore ? Box::Delete : Box::Copy),
+                  Lines{dir / "other/f"});
+        engine.ResetJobView();
+    }
+    EXPECT_TRUE(fs::exists(S("photos/p")) && fs::exists(S("docs/d")));
+}
+
 TEST_F(Collection, AMissingTargetFolderIsCreatedFirst) {
     MakeFile(S("f"), "x");
     EXPECT_EQ(engine.CollectBackup(MakeTask(tasks::kDataBackup, {{S(), dir / "target", 0}})),
