@@ -374,6 +374,24 @@ TEST_F(Runner, NeverLosesData) {
          3,
          "Deletions skipped: 12 files would have been deleted from a backup of 12 files",
          {"vb/f0:x", "vb/f11:x", "vb/new:n"}},
+        // Each run used to delete the other entry's files: the second run must find nothing.
+        {"two entries on one target",
+         [&](const std::string& r) { files(r, {"s1/a:1", "s2/b:2"}); },
+         {{"s1", "t"}, {"s2", "t"}},
+         {{}, {}},
+         0,
+         "Nothing to do",
+         {"t/a:1", "t/b:2"}},
+        {"nested targets",
+         [&](const std::string& r) {
+             files(r, {"s1/a:1", "s2/b:2"});
+             fs::create_directories(r + "/t");  // so that t/sub can be reached at once
+         },
+         {{"s1", "t"}, {"s2", "t/sub"}},
+         {{}, {}},
+         0,
+         "Nothing to do",
+         {"t/a:1", "t/sub/b:2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

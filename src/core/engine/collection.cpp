@@ -10,6 +10,7 @@
 #include <exception>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace corvane::engine {
 namespace {
@@ -92,6 +93,54 @@ SourceRecord WalkBothSides(const std::string& source, const TargetWalk& targetWa
     return record;
 }
 
+// The two folders of an entry that was walked: the one read and the one written, as spelled and
+// with the written one resolved.
+struct WalkedEntry {
+    std::string read;
+    std::string written;
+    std::string writtenResolved;
+};
+
+// Where several entries write into one folder, or one written folder lies inside another, each
+// entry's walk finds the others' files as extras of its own target. A target file or folder is
+// therefore deleted only when no entry brings it: none has it in its read folder, and it is no
+// entry's written folder nor one above such a folder. Entries whose written folders lie apart
+// are left to their own comparison.
+void KeepWhatAnEntryBrings(JobState& s, const std::vector<WalkedEntry>& walked) {
+    bool shared = false;
+    for (size_t i = 0; i < walked.size() && !shared; ++i)
+        for (size_t j = i + 1; j < walked.size() && !shared; ++j)
+            shared = platform::PathWithin(walked[i].writtenResolved, walked[j].writtenResolved) ||
+                     platform::PathWithin(walked[j].writtenResolved, walked[i].writtenResolved);
+    if (!shared) return;
+
+    // A line as the file system reaches it: its own entry's written folder resolved (the line
+    // begins with the longest written folder that holds it, as spelled).
+    auto resolve = [&walked](std::string_view line) -> std::string {
+        const WalkedEntry* owner = nullptr;
+        for (const WalkedEntry& e : walked)
+            if (platform::PathWithin(line, e.written) &&
+                (!owner || e.written.size() > owner->written.size()))
+                owner = &e;
+        if (!owner) return std::string(line);
+        return owner->writtenResolved + std::string(line.substr(owner->written.size()));
+    };
+    auto brought = [&walked](const std::string& path) {
+        for (const WalkedEntry& e : walked) {
+            if (platform::PathWithin(e.writtenResolved, path)) return true;
+            if (!platform::PathWithin(path, e.writtenResolved)) continue;
+            const std::string source = e.read + path.substr(e.writtenResolved.size());
+            if (platform::FileExists(source) || platform::DirectoryExists(source)) return true;
+        }
+        return false;
+    };
+    for (PathList* list : {&s.TargetDeleteFileList, &s.TargetDeleteDirList}) {
+        for (size_t slot = 0; slot < list->SlotCount(); ++slot) {
+            if (list->Holds(slot) && brought(resolve(list->Line(slot)))) list->Remove(slot);
+        }
+    }
+}
+
 }  // namespace
 
 bool SyncEngine::EntryExecutable(const tasks::Task& task, size_t i, Page page) {
@@ -142,6 +191,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
 
     std::int64_t lastFolders = 0;
     std::int64_t lastFiles = 0;
+    std::vector<WalkedEntry> walked;
     for (size_t i = 0; i < n; ++i) {
         const tasks::definition& entry = task.sequence[i];
         s.Dir_A = restore ? entry.target : entry.source;
@@ -185,7 +235,11 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
             return JobEnd::Stopped;
         }
         SetBarPosition(page, static_cast<std::int64_t>(i + 1));
+        walked.push_back({platform::DropTrailingSeparator(s.Dir_A),
+                          platform::DropTrailingSeparator(s.Dir_B),
+                          platform::ResolvedPath(s.Dir_B)});
     }
+    KeepWhatAnEntryBrings(s, walked);
 
     s.SourceSize = Megabytes(s.HelpSourceSize);
     m_observer.StatusPanel(

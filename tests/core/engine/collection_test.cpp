@@ -147,13 +147,14 @@ TEST_F(Collection, KeepDeletedFilesWithTwoEntriesOnOneTarget) {
         std::uint8_t first, second;
         Lines deleted;
     };
-    // Entry one backs up folder "one" (holding x), entry two folder "two" (holding y).
+    // Entry one backs up folder "one" (holding x), entry two folder "two" (holding y). What
+    // either source brings stays; what neither brings goes when an entry says so.
     const Case cases[] = {
         {"remove, then keep", 0, 1, {T("z")}},
-        {"keep, then remove", 1, 0, {T("x"), T("z")}},
+        {"keep, then remove", 1, 0, {T("z")}},
         {"keep, keep", 1, 1, {}},
         // Each entry lists the target once; what neither source holds stands twice.
-        {"remove, remove", 0, 0, {T("x"), T("y"), T("z"), T("z")}},
+        {"remove, remove", 0, 0, {T("z"), T("z")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,6 +188,32 @@ TEST_F(Collection, ARestoreReadsTheBackupAndWritesTheSource) {
     EXPECT_EQ(recorder.panels[3], "Restore 2 files (0 MB)");
     EXPECT_EQ((recorder.captions[{Page::Restore, Box::Delete}]), "Files to be deleted (0 MB)");
     EXPECT_TRUE(recorder.lines[Page::Backup].empty());
+}
+
+// One written folder inside another: the outer entry's walk meets the inner entry's files and
+// folder as extras, the inner one meets nothing of the outer. Only what no source holds goes.
+TEST_F(Collection, NestedTargetsKeepWhatAnyEntryBrings) {
+    MakeFile(dir / "one/x", "x");
+    MakeFile(dir / "two/y", "y");
+    MakeFile(dir / "three/z", "z");
+    MakeFile(T("x"), "x");
+    MakeFile(T("stale"), "s");
+    MakeFile(T("sub/y"), "y");
+    MakeFile(T("sub/stale"), "s");
+    MakeFile(T("deep/er/z"), "z");
+    // The inner entries spell their targets through a link where links can be made.
+    std::string linked = T();
+    std::error_code error;
+    fs::create_directory_symlink(T(), dir / "link", error);
+    if (!error) linked = dir / "link";
+    const tasks::Task task =
+        MakeTask(tasks::kDataBackup, {{dir / "one", T(), 0},
+                                      {dir / "two", linked + "/sub", 0},
+                                      {dir / "three", linked + "/deep/er", 0}});
+    EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
+    EXPECT_EQ(Sorted(state.TargetDeleteFileList.Lines()),
+              Sorted({T("stale"), T("sub/stale"), linked + "/sub/stale"}));
+    EXPECT_TRUE(state.TargetDeleteDirList.Empty());  // "sub", "deep" and "deep/er" stay
 }
 
 TEST_F(Collection, AnUnreachableEntryIsPassedOverWithAWarning) {
