@@ -5,7 +5,7 @@ corvane_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev libgtest-dev googletest libcurl4-openssl-dev
   xvfb xauth x11-utils imagemagick poppler-utils unrtf
-  python3-aiosmtpd rsync
+  python3-aiosmtpd rsync openssl iproute2 strace
   fonts-crosextra-carlito xdg-utils desktop-file-utils shared-mime-info
 )
 

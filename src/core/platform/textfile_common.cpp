@@ -3,7 +3,8 @@
 namespace corvane::platform {
 
 std::vector<std::string> SplitTextLines(std::string_view bytes) {
-    if (const auto eof = bytes.find('\x1a'); eof != std::string_view::npos) bytes = bytes.substr(0, eof);
+    if (const auto eof = bytes.find('\x1a'); eof != std::string_view::npos)
+        bytes = bytes.substr(0, eof);
     std::vector<std::string> lines;
     std::string line;
     for (const char c : bytes) {
@@ -18,13 +19,14 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
     return lines;
 }
 
-void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+void WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
+                   NewFileAccess access) {
     std::string bytes;
     for (const auto& line : lines) {
         bytes += ToSystemCodePage(line);
         bytes += "\r\n";
     }
-    WriteFileAtomically(path, bytes);
+    WriteFileAtomically(path, bytes, access);
 }
 
 std::vector<std::string> ReadTextFile(const std::string& path) {

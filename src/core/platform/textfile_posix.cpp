@@ -1,7 +1,3 @@
-#include "platform/error.h"
-#include "platform/paths.h"
-#include "platform/textfile.h"
-
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -10,8 +6,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+
+#include "platform/error.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
 
 namespace corvane::platform {
 namespace {
@@ -59,6 +60,25 @@ std::string Convert(std::string_view text, const char* to, const char* from, boo
     return out;
 }
 
+// The process's umask, read without changing it (umask() would, for every thread at once).
+mode_t CurrentUmask() {
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+        close(fd);
+        if (n > 0) {
+            buffer[n] = '\0';
+            if (const char* line = std::strstr(buffer, "\nUmask:")) {
+                char* end = nullptr;
+                const unsigned long value = std::strtoul(line + 7, &end, 8);
+                if (end != line + 7) return static_cast<mode_t>(value & 0777);
+            }
+        }
+    }
+    return 022;  // a kernel older than 4.7 does not say; the common default
+}
+
 }  // namespace
 
 std::string ToSystemCodePage(std::string_view utf8) {
@@ -73,26 +93,51 @@ std::string FromSystemCodePage(std::string_view bytes) {
     return Convert(bytes, "UTF-8", charset.c_str(), false);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess access) {
+    // The mode the file ends with: an existing file's own, else the one asked for. The temporary
+    // file is owner-only meanwhile, so that a private file is never readable on its way.
+    struct stat existing {};
+    const bool replacing = stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    mode_t mode = 0600;
+    if (replacing)
+        mode = existing.st_mode & 0777;
+    else if (access == NewFileAccess::Default)
+        mode = 0666 & ~CurrentUmask();
+
     std::random_device random;
     const std::string temp = path + ".tmp" + std::to_string(random() % 1000000);
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw FileError(path, SystemErrorText(errno));
+    const auto fail = [&](int err) {
+        close(fd);
+        unlink(temp.c_str());
+        throw FileError(path, SystemErrorText(err));
+    };
     const char* data = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         const ssize_t n = write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            unlink(temp.c_str());
-            throw FileError(path, SystemErrorText(err));
+            fail(errno);
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
-    if (fsync(fd) != 0 || close(fd) != 0) {
+    if (fsync(fd) != 0) fail(errno);
+    // The file's owner and mode only now, when it is complete: until then it is the owner's
+    // alone.
+    if (replacing && (existing.st_uid != geteuid() || existing.st_gid != getegid()) &&
+        fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        // Only root gives a file away, and a user gives it only to a group of the user's own.
+        // When the file's group cannot be kept, the new group gets none of the old one's rights.
+        struct stat now {};
+        if (fstat(fd, &now) != 0 || now.st_gid != existing.st_gid) mode &= ~mode_t{070};
+    }
+    // A file system without POSIX modes (FAT) may refuse a change; the file is written all
+    // the same.
+    if (mode != 0600) (void)fchmod(fd, mode);
+    if (close(fd) != 0) {
         const int err = errno;
         unlink(temp.c_str());
         throw FileError(path, SystemErrorText(err));

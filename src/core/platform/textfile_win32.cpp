@@ -63,7 +63,9 @@ std::string FromSystemCodePage(std::string_view bytes) {
     return Narrow(wide);
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+// Windows: a new file takes the permissions that its folder passes on (the documents folder is
+// the user's own); NewFileAccess has nothing to add there.
+void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFileAccess) {
     static std::atomic<unsigned> counter{0};
     const std::wstring target = Wide(path);
     // Windows refuses to replace a read-only file; Wine's MoveFileExW replaces it all the same.

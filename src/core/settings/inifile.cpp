@@ -7,7 +7,9 @@
 namespace corvane::settings {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -15,7 +17,9 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -129,6 +133,8 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
 }
 
-void IniFile::Save(const std::string& path) const { platform::WriteTextFile(path, m_lines); }
+void IniFile::Save(const std::string& path, platform::NewFileAccess access) const {
+    platform::WriteTextFile(path, m_lines, access);
+}
 
 }  // namespace corvane::settings

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/textfile.h"
+
 namespace corvane::settings {
 
 // An initialisation file read and written the way the Windows profile-string functions do it:
@@ -33,8 +35,10 @@ public:
 
     const std::vector<std::string>& lines() const { return m_lines; }
 
-    // Writes the whole file atomically. Throws platform::FileError.
-    void Save(const std::string& path) const;
+    // Writes the whole file atomically; a new file gets the access asked for, an existing one
+    // keeps its own. Throws platform::FileError.
+    void Save(const std::string& path,
+              platform::NewFileAccess access = platform::NewFileAccess::Default) const;
 
 private:
     struct Section {

@@ -17,8 +17,8 @@ void VisitKeys(S& s, Visitor&& v) {
     v.Number("Position", "Width", s.width);
     v.Number("Position", "MainFormState", s.mainFormState);
     static constexpr const char* kSplitters[] = {
-        "Splitter1", "Splitter2", "Splitter3",  "Splitter4",  "Splitter5",
-        "Splitter6", "Splitter7", "Splitter8",  "Splitter9",  "Splitter10",
+        "Splitter1",  "Splitter2",  "Splitter3", "Splitter4", "Splitter5",
+        "Splitter6",  "Splitter7",  "Splitter8", "Splitter9", "Splitter10",
         "Splitter11", "Splitter12", "Splitter13"};
     for (size_t i = 0; i < s.splitters.size(); ++i)
         v.Number("Position", kSplitters[i], s.splitters[i]);
@@ -123,7 +123,8 @@ void WriteSettings(const std::string& path, const Settings& settings) {
     Writer writer(file);
     VisitKeys(settings, writer);
     if (settings.registrationDone) file.Set("Registry", "Win", "1");
-    file.Save(path);
+    // The file holds the mail account's name and password (encoded, not encrypted).
+    file.Save(path, platform::NewFileAccess::OwnerOnly);
 }
 
 std::vector<SettingsKey> WrittenKeys() {

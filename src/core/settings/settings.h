@@ -33,8 +33,8 @@ struct Settings {
     std::string mailAddress;   // "e-Mail Address"
     std::string smtpAccount;   // plain text; stored through EncodeSetting
     std::string smtpServer;
-    std::string password;      // "PWD", plain text; stored through EncodeSetting
-    std::string port = "25";   // text, not converted
+    std::string password;        // "PWD", plain text; stored through EncodeSetting
+    std::string port = "25";     // text, not converted
     int smtpAuthentication = 0;  // 1 on, any other number off
     // Scheduled backups skip mass deletions ("Deletion Guard"): 0 off, any other number on.
     int deletionGuard = 1;
@@ -61,7 +61,8 @@ struct SettingsRead {
 SettingsRead ReadSettings(const std::string& path, const std::string& programFolder);
 
 // Writes every key in the order of the table ("Win" only when registrationDone), keeping the
-// file's other keys, sections and lines. The file is replaced whole or not at all.
+// file's other keys, sections and lines. The file is replaced whole or not at all; a new file
+// is readable by its owner alone (it holds the mail account), an existing one keeps its mode.
 // Throws platform::FileError.
 void WriteSettings(const std::string& path, const Settings& settings);
 
