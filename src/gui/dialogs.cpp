@@ -11,21 +11,24 @@ QMessageBox::StandardButton Dialogs::question(QWidget* parent, const QString& ti
                                               const QString& text,
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton) {
-    return message(parent, {QMessageBox::Question, title, text, buttons, defaultButton});
+    return message(parent, {QMessageBox::Question, title, text, buttons, defaultButton, {}});
 }
 
-void Dialogs::warning(QWidget* parent, const QString& title, const QString& text) {
-    message(parent, {QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok});
+void Dialogs::warning(QWidget* parent, const QString& title, const QString& text,
+                      const QString& informativeText) {
+    message(parent,
+            {QMessageBox::Warning, title, text, QMessageBox::Ok, QMessageBox::Ok, informativeText});
 }
 
 void Dialogs::error(QWidget* parent, const QString& text) {
-    message(parent, {QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok,
-                     QMessageBox::Ok});
+    message(parent,
+            {QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok, QMessageBox::Ok, {}});
 }
 
 QMessageBox::StandardButton QtDialogs::message(QWidget* parent, const MessageRequest& request) {
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
+    if (!request.informativeText.isEmpty()) box.setInformativeText(request.informativeText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -64,6 +67,8 @@ bool QtDialogs::print(QWidget* parent, QPrinter& printer) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::exec(QDialog& dialog) {
+    return dialog.exec();
+}
 
 }  // namespace corvane::gui

@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 #include <QString>
-
 #include <optional>
 
 class QDialog;
@@ -20,13 +19,15 @@ struct MessageRequest {
     QString text;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Shown below the text, smaller: the particulars of what went wrong (empty: none).
+    QString informativeText;
 };
 
 struct SaveFileRequest {
     QString title;
     QString folder;    // the folder the dialog opens in
     QString fileName;  // the proposed name, possibly a full path
-    QString filter;    // "Description|*.ext" entries separated by '|', as "Corvane Definition|*.cvd"
+    QString filter;  // "Description|*.ext" entries separated by '|', as "Corvane Definition|*.cvd"
     QString defaultSuffix;  // without the dot
 };
 
@@ -57,7 +58,8 @@ public:
         QWidget* parent, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
         QMessageBox::StandardButton defaultButton = QMessageBox::No);
-    void warning(QWidget* parent, const QString& title, const QString& text);
+    void warning(QWidget* parent, const QString& title, const QString& text,
+                 const QString& informativeText = {});
     // An error box under the application's title, as every unhandled error is shown.
     void error(QWidget* parent, const QString& text);
 };

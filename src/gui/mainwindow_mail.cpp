@@ -1,6 +1,11 @@
 // The mail notification: the settings of the "e-Mail" sheet, the sending of the schedule
 // protocol and the "Test" button.
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QToolButton>
+
 #include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mailer.h"
@@ -8,11 +13,6 @@
 #include "gui/protocolpane.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QTextEdit>
-#include <QToolButton>
 
 namespace corvane::gui {
 
@@ -35,9 +35,12 @@ void MainWindow::SendNotification(MailFailure onFailure, std::function<void(bool
         if (result.sent) {
             RemoveBottomLines(pane, lines);
         } else if (onFailure == MailFailure::WarningBox) {
+            // The reason below the box's text: a certificate that does not verify, for one, is
+            // neither of the two causes the text names.
             m_dialogs.warning(this, QStringLiteral("E-mail not sent..."),
                               QStringLiteral("There is an error in your e-mail settings or there "
-                                             "is no connection to your internet provider!"));
+                                             "is no connection to your internet provider!"),
+                              FromUtf8(result.reason));
         } else {
             WriteProtocol(pane, QStringLiteral("E-mail not sent: ") + FromUtf8(result.reason));
         }

@@ -1,14 +1,7 @@
 // The mail settings of the Settings page, the "Test" button and the sending of the schedule
 // protocol, against a real SMTP server on 127.0.0.1.
 
-#include "gui/mailer.h"
-#include "gui/protocolpane.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "protocol/protocol_line.h"
-#include "settings/settings.h"
-#include "support/guitest.h"
-#include "support/smtpserver.h"
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +10,15 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include "gui/mailer.h"
+#include "gui/protocolpane.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "protocol/protocol_line.h"
+#include "settings/settings.h"
+#include "support/guitest.h"
+#include "support/smtpserver.h"
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -62,6 +64,10 @@ private slots:
     void linesWrittenDuringTheMailStay();
     void closingDuringAHangingMailDoesNotWait();
     void deletionGuardSetting();
+    void testMailOverTls_data();
+    void testMailOverTls();
+    void testMailRefusesACertificateThatDoesNotVerify();
+    void settingsFileKeepsTheAccountPrivate();
 };
 
 void MailTest::testMailGoesOutAndEmptiesTheProtocol() {
@@ -128,6 +134,8 @@ void MailTest::failedTestMailWarnsAndKeepsTheLines() {
     QCOMPARE(dialogs.messages[0].text,
              QStringLiteral("There is an error in your e-mail settings or there is no "
                             "connection to your internet provider!"));
+    // The reason below the text: what the user needs to mend the settings.
+    QCOMPARE(dialogs.messages[0].informativeText, finished.at(0).at(1).toString());
     QCOMPARE(Messages(window->schedulePage()->protocol()), QStringList{kTestText});
     QVERIFY(window->settingsPage()->testButton()->isEnabled());
     QVERIFY(server.mails().empty());
@@ -236,6 +244,98 @@ void MailTest::deletionGuardSetting() {
     QCOMPARE(read.settings.deletionGuard, 0);
     window = StartMainWindow(dialogs);
     QVERIFY(!window->findChild<QCheckBox*>(QStringLiteral("DeletionGuard"))->isChecked());
+}
+
+// The servers present certificates of with_test_ca.sh, which runs this program with a
+// certificate store of its own that trusts the test authority.
+void MailTest::testMailOverTls_data() {
+    QTest::addColumn<int>("tls");
+    QTest::addColumn<int>("port");
+    QTest::newRow("STARTTLS") << int(SmtpTestServer::Options::Tls::StartTls) << 0;
+    QTest::newRow("TLS on port 465") << int(SmtpTestServer::Options::Tls::Implicit) << 465;
+}
+
+void MailTest::testMailOverTls() {
+    QFETCH(int, tls);
+    QFETCH(int, port);
+    std::string why;
+    const std::string folder = TlsTestFolder(why);
+    if (folder.empty()) QSKIP(why.c_str());
+    TestHome home;
+    SmtpTestServer server({.user = "alice@example.org",
+                           .password = "secret",
+                           .requireAuth = true,
+                           .tls = SmtpTestServer::Options::Tls(tls),
+                           .certificate = folder + "/trusted.pem",
+                           .key = folder + "/trusted.key",
+                           .port = port});
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    FillMailSettings(*window, server.port());
+    QSignalSpy finished(window.get(), &MainWindow::notificationFinished);
+
+    window->settingsPage()->testButton()->click();
+    QVERIFY(finished.wait(kMailWait));
+    QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(finished.at(0).at(1).toString()));
+    QVERIFY(dialogs.messages.empty());
+    QVERIFY(window->schedulePage()->protocol()->document()->isEmpty());
+    const auto mails = server.mails();
+    QCOMPARE(mails.size(), size_t(1));
+    QVERIFY(mails[0].tls);
+    QCOMPARE(mails[0].auth, std::string("LOGIN alice@example.org"));
+    QCOMPARE(mails[0].recipients,
+             (std::vector<std::string>{"a@x.org", "b@x.org", "alice@example.org"}));
+}
+
+void MailTest::testMailRefusesACertificateThatDoesNotVerify() {
+    std::string why;
+    const std::string folder = TlsTestFolder(why);
+    if (folder.empty()) QSKIP(why.c_str());
+    TestHome home;
+    SmtpTestServer server({.user = "alice@example.org",
+                           .password = "secret",
+                           .tls = SmtpTestServer::Options::Tls::StartTls,
+                           .certificate = folder + "/untrusted.pem",
+                           .key = folder + "/untrusted.key"});
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    FillMailSettings(*window, server.port());
+    QSignalSpy finished(window.get(), &MainWindow::notificationFinished);
+
+    window->settingsPage()->testButton()->click();
+    QVERIFY(finished.wait(kMailWait));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(dialogs.messages.size(), size_t(1));
+    QCOMPARE(dialogs.messages[0].title, QStringLiteral("E-mail not sent..."));
+    QVERIFY2(
+        dialogs.messages[0].informativeText.contains(QStringLiteral("certificate verify failed")),
+        qPrintable(dialogs.messages[0].informativeText));
+    QCOMPARE(Messages(window->schedulePage()->protocol()), QStringList{kTestText});
+    QVERIFY(server.mails().empty());
+    QCOMPARE(server.plainLogins(), std::string());
+}
+
+// The settings file holds the mail account: a first start leaves it readable by its owner
+// alone, and a mode the user gave it stays through every later save.
+void MailTest::settingsFileKeepsTheAccountPrivate() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    const QByteArray path = home.settingsFile().toLocal8Bit();
+    auto window = StartMainWindow(dialogs);
+    FillMailSettings(*window, 25);
+    window.reset();
+    struct stat st {};
+    QCOMPARE(stat(path.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QVERIFY(ReadBytes(home.settingsFile()).contains("PWD="));
+
+    QCOMPARE(chmod(path.constData(), 0640), 0);
+    window = StartMainWindow(dialogs);
+    window->settingsPage()->portEdit()->setText(QStringLiteral("587"));
+    window.reset();
+    QCOMPARE(stat(path.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QVERIFY(ReadBytes(home.settingsFile()).contains("Port=587"));
 }
 
 QTEST_MAIN(MailTest)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +35,14 @@ SmtpTestServer::SmtpTestServer(const Options& options) {
         args.insert(args.end(), {"--user", options.user, "--password", options.password});
     }
     if (options.requireAuth) args.push_back("--require-auth");
+    if (options.tls != Options::Tls::None) {
+        const char* mode = options.tls == Options::Tls::StartTls   ? "starttls"
+                           : options.tls == Options::Tls::Implicit ? "implicit"
+                                                                   : "refuse";
+        args.insert(args.end(),
+                    {"--tls", mode, "--cert", options.certificate, "--key", options.key});
+    }
+    if (options.port != 0) args.insert(args.end(), {"--port", std::to_string(options.port)});
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -88,11 +97,32 @@ std::vector<ReceivedMail> SmtpTestServer::mails() const {
             if (line.rfind("FROM ", 0) == 0) mail.from = line.substr(5);
             if (line.rfind("RCPT ", 0) == 0) mail.recipients.push_back(line.substr(5));
             if (line.rfind("AUTH ", 0) == 0) mail.auth = line.substr(5);
+            if (line.rfind("TLS ", 0) == 0) mail.tls = line.substr(4) == "yes";
         }
         mail.body = text.substr(static_cast<size_t>(in.tellg()));
         mails.push_back(std::move(mail));
     }
     return mails;
+}
+
+std::string SmtpTestServer::plainLogins() const {
+    return ReadFile(m_folder / "plain-logins");
+}
+
+std::string TlsTestFolder(std::string& why) {
+    const char* folder = std::getenv("CORVANE_TEST_TLS");
+    const char* skip = std::getenv("CORVANE_TEST_TLS_SKIP");
+    if (!folder || !*folder) {
+        why =
+            "TLS is tested only when the test runs through tests/support/with_test_ca.sh "
+            "(ctest does that)";
+        return {};
+    }
+    if (skip && *skip) {
+        why = skip;
+        return {};
+    }
+    return folder;
 }
 
 int ClosedPort() {

@@ -14,6 +14,7 @@ struct ReceivedMail {
     std::string from;                     // MAIL FROM
     std::vector<std::string> recipients;  // RCPT TO, in order
     std::string auth;                     // "LOGIN alice", or "none"
+    bool tls = false;                     // the mail came over TLS
     std::string body;                     // the decoded text, every line ended by LF
     std::string raw;                      // the message as received (headers and encoded text)
 };
@@ -23,12 +24,23 @@ struct ReceivedMail {
 class SmtpTestServer {
 public:
     struct Options {
-        // With a user, the server offers AUTH LOGIN on the plain connection and accepts only
-        // this user and password.
-        std::string user;
-        std::string password;
+        enum class Tls {
+            None,      // plain SMTP, AUTH offered on the plain connection
+            StartTls,  // STARTTLS offered and required; AUTH offered only after it
+            Implicit,  // TLS from the first byte
+            Refuse,    // STARTTLS and AUTH listed, STARTTLS answered with 454
+        };
+        // With a user, the server offers AUTH LOGIN and accepts only this user and password.
+        std::string user{};
+        std::string password{};
         // A mail without login is refused.
         bool requireAuth = false;
+        Tls tls = Tls::None;
+        // With TLS: the server's certificate (PEM) and its key.
+        std::string certificate{};
+        std::string key{};
+        // The port to listen on; 0 takes a free one.
+        int port = 0;
     };
 
     SmtpTestServer() : SmtpTestServer(Options{}) {}
@@ -40,6 +52,8 @@ public:
     int port() const { return m_port; }
     // The mails received so far, in order.
     std::vector<ReceivedMail> mails() const;
+    // The logins that a server with TLS received in plain text, one a line.
+    std::string plainLogins() const;
 
 private:
     TempDir m_folder;
@@ -47,6 +61,10 @@ private:
     int m_input = -1;
     int m_port = 0;
 };
+
+// The folder of the certificates that tests/support/with_test_ca.sh made for this run (see
+// there), or "" when TLS cannot be tested here; `why` then says why.
+std::string TlsTestFolder(std::string& why);
 
 // A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
 int ClosedPort();

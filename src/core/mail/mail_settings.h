@@ -25,8 +25,11 @@ public:
 };
 
 inline constexpr int kDefaultSmtpPort = 25;
+// The port of SMTP over TLS from the first byte; every other port starts in plain text.
+inline constexpr int kImplicitTlsPort = 465;
 
-// Where and as whom a mail is sent: plain SMTP, without TLS.
+// Where and as whom a mail is sent. How the connection is secured follows from the port and
+// from what the server offers (SendMail).
 struct SmtpConnection {
     std::string host;
     int port = kDefaultSmtpPort;

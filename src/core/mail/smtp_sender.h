@@ -26,8 +26,13 @@ struct SendLimits {
     const std::atomic<bool>* cancel = nullptr;
 };
 
-// Sends the message through the server: plain SMTP without TLS, AUTH LOGIN when the connection
-// asks for authentication. Any thread may call it, several at the same time.
+// Sends the message through the server. On port 465 the connection is TLS from the first byte;
+// on any other port it turns to TLS (STARTTLS) whenever the server offers it, and stays plain
+// only with a server that offers no TLS at all. Once TLS is offered, a failed handshake or a
+// certificate that does not verify (against the system's certificate store, host name
+// included) ends the attempt with its reason; nothing is ever sent in plain text then. AUTH
+// LOGIN, when the connection asks for authentication, follows the switch to TLS.
+// Any thread may call it, several at the same time.
 SendResult SendMail(const SmtpConnection& connection, const MailMessage& message,
                     const SendLimits& limits = {});
 

@@ -130,5 +130,110 @@ TEST(Smtp, ASilentServerNeverHangsTheSender) {
     EXPECT_EQ(result.reason, "Sending was cancelled");
 }
 
+// The servers below present certificates of with_test_ca.sh, which runs this program with a
+// certificate store of its own that trusts the test authority (and nothing else changed).
+class SmtpTls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        m_folder = test::TlsTestFolder(why);
+        if (m_folder.empty()) GTEST_SKIP() << why;
+    }
+    SmtpTestServer::Options Server(SmtpTestServer::Options::Tls tls, const std::string& certificate,
+                                   int port = 0) const {
+        SmtpTestServer::Options options{.user = "alice@example.org", .password = "secret"};
+        options.tls = tls;
+        options.certificate = m_folder + "/" + certificate + ".pem";
+        options.key = m_folder + "/" + certificate + ".key";
+        options.port = port;
+        return options;
+    }
+
+    std::string m_folder;
+};
+
+using Tls = SmtpTestServer::Options::Tls;
+
+TEST_F(SmtpTls, StartTlsCarriesTheLoginAndTheMail) {
+    SmtpTestServer::Options options = Server(Tls::StartTls, "trusted");
+    options.requireAuth = true;
+    SmtpTestServer server(options);
+    MailAccount account = Account(server.port());
+    account.authentication = true;
+    const SendResult result = SendNotification(account, {"over TLS"});
+    ASSERT_TRUE(result.sent) << result.reason;
+
+    const auto mails = server.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].tls);
+    EXPECT_EQ(mails[0].auth, "LOGIN alice@example.org");
+    EXPECT_EQ(mails[0].from, "alice@example.org");
+    EXPECT_EQ(mails[0].recipients, (Lines{"a@x.org", "b@x.org", "c@x.org", "alice@example.org"}));
+    EXPECT_EQ(mails[0].body, "over TLS\n");
+    EXPECT_EQ(server.plainLogins(), "");
+}
+
+TEST_F(SmtpTls, StartTlsIsUsedWithoutAuthenticationToo) {
+    SmtpTestServer server(Server(Tls::StartTls, "trusted"));
+    const SendResult result = SendNotification(Account(server.port()), {"x"});
+    ASSERT_TRUE(result.sent) << result.reason;
+    const auto mails = server.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].tls);
+    EXPECT_EQ(mails[0].auth, "none");
+}
+
+// 465 is the port of SMTP over TLS from the first byte: this program runs in a network
+// namespace of its own (with_test_ca.sh), where the port is free.
+TEST_F(SmtpTls, ImplicitTlsOnPort465) {
+    SmtpTestServer::Options options = Server(Tls::Implicit, "trusted", 465);
+    options.requireAuth = true;
+    SmtpTestServer server(options);
+    MailAccount account = Account(465);
+    account.authentication = true;
+    const SendResult result = SendNotification(account, {"from the first byte"});
+    ASSERT_TRUE(result.sent) << result.reason;
+    const auto mails = server.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails[0].tls);
+    EXPECT_EQ(mails[0].auth, "LOGIN alice@example.org");
+    EXPECT_EQ(mails[0].recipients, (Lines{"a@x.org", "b@x.org", "c@x.org", "alice@example.org"}));
+}
+
+// Once TLS is offered (or due, on port 465), nothing goes out unless the connection is secured
+// with a certificate that verifies: no mail, no login in plain text, and a reason in words.
+TEST_F(SmtpTls, AnInsecureConnectionEndsTheAttemptWithItsReason) {
+    struct Case {
+        const char* name;
+        Tls tls;
+        const char* certificate;
+        int port;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"STARTTLS, certificate of an unknown issuer", Tls::StartTls, "untrusted", 0,
+         "certificate verify failed"},
+        {"STARTTLS, certificate of another host", Tls::StartTls, "otherhost", 0,
+         "host name mismatch"},
+        {"port 465, certificate of an unknown issuer", Tls::Implicit, "untrusted", 465,
+         "certificate verify failed"},
+        {"port 465, certificate of another host", Tls::Implicit, "otherhost", 465,
+         "host name mismatch"},
+        {"STARTTLS offered, then refused", Tls::Refuse, "trusted", 0, "STARTTLS"},
+        {"port 465, a server without TLS", Tls::None, "trusted", 465, "TLS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpTestServer server(Server(c.tls, c.certificate, c.port));
+        MailAccount account = Account(server.port());
+        account.authentication = true;
+        const SendResult result = SendNotification(account, {"x"});
+        EXPECT_FALSE(result.sent);
+        EXPECT_TRUE(Has(result.reason, c.reason)) << result.reason;
+        EXPECT_TRUE(server.mails().empty());
+        EXPECT_EQ(server.plainLogins(), "");
+    }
+}
+
 }  // namespace
 }  // namespace corvane::mail
