@@ -1,4 +1,5 @@
 // corvane-run as a user meets it: a process with arguments, output and an exit status.
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,56 @@ TEST_F(Runner, EachCaseConvergesInOneRun) {
         EXPECT_EQ(second.status, 0) << second.out;
         EXPECT_EQ(second.Messages().back(), "Nothing to do") << second.out;
     }
+}
+
+// A file system of its own, mounted for one test on a folder inside the test's temporary
+// folder and taken away with it.
+class LoopMount {
+public:
+    LoopMount(const std::string& folder, const std::string& mkfs) : m_folder(folder + "/mnt") {
+        const std::string image = folder + "/image";
+        fs::create_directories(m_folder);
+        m_mounted = std::system(("truncate -s 16M '" + image + "' && " + mkfs + " '" + image +
+                                 "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + m_folder +
+                                 "' >/dev/null 2>&1")
+                                    .c_str()) == 0;
+    }
+    ~LoopMount() {
+        if (m_mounted) std::system(("umount '" + m_folder + "'").c_str());
+    }
+    bool mounted() const { return m_mounted; }
+    const std::string& folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// A target that keeps whole seconds (ext4 with 128-byte inodes, as old and small file systems
+// are made): the files whose source times have a fraction are the same after one run, not
+// replaced on every run.
+TEST_F(Runner, ATargetThatKeepsWholeSecondsConverges) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a file system image needs root";
+    LoopMount mount(dir.path(), "mkfs.ext4 -q -F -I 128");
+    if (!mount.mounted()) GTEST_SKIP() << "this machine refuses to mount a loop device";
+    const std::string target = mount.folder() + "/backup";
+    for (int i = 0; i < 5; ++i) {
+        const std::string file = src + "/f" + std::to_string(i);
+        corvane::test::WriteFile(file, "x");
+        corvane::test::SetLastWriteTimeNs(file, 1600000000123456789 + i * 250000000ll);
+    }
+    WriteTask(task, 0, src, target);
+    const Outcome first = RunTool({task});
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(corvane::test::LastWriteTimeNs(target + "/f1"), 1600000000000000000);
+    EXPECT_EQ(MirrorDifferences(src, target), "");
+    const Outcome second = RunTool({task});
+    EXPECT_EQ(second.Messages().back(), "Nothing to do") << second.out;
+    // What changes by a whole second is still found.
+    corvane::test::SetLastWriteTimeNs(src + "/f2", 1600000001623456789);
+    const Outcome third = RunTool({"--dry-run", task});
+    EXPECT_TRUE(Contains(third.Messages(), "replace " + src + "/f2 -> " + target + "/f2"))
+        << third.out;
 }
 
 // The temporary file of a run that still goes on is left to it, and never listed as work.

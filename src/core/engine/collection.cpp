@@ -3,10 +3,12 @@
 #include "engine/source_record.h"
 #include "engine/sync_engine.h"
 
+#include "platform/fileops.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/walk.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <thread>
@@ -52,6 +54,14 @@ std::string OverlapWarning(const tasks::definition& entry) {
 void CreateMissingTargetRoot(JobState& state) {
     if (!platform::DirectoryExists(state.Dir_B))
         state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
+}
+
+// The coarser time granularity of the entry's two sides: the written side is probed, the read
+// side (never written) is judged by its file system's type.
+std::int64_t TimeGranularity(const JobState& state) {
+    return std::max(
+        platform::TimeGranularityMs(platform::DropTrailingSeparator(state.Dir_B), true),
+        platform::TimeGranularityMs(platform::DropTrailingSeparator(state.Dir_A), false));
 }
 
 std::vector<std::string> FromPaths(const PairList& list) {
@@ -214,6 +224,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         lastFiles = s.TargetFiles;
         const std::int64_t sourceItems = s.SourceFiles + s.SourceDirectories;
         CreateMissingTargetRoot(s);
+        s.timeGranularityMs = TimeGranularity(s);
         CompareSource(s, record, s.Dir_A, s.Dir_B);
         if (entry.option == 0 && entryTargetFiles > 0 && record.opened() && record.complete() &&
             s.SourceFiles + s.SourceDirectories == sourceItems)
@@ -317,6 +328,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         lastFolders = s.TargetDirectories;
         lastFiles = s.TargetFiles;
         CreateMissingTargetRoot(s);
+        s.timeGranularityMs = TimeGranularity(s);
         ScanTransferSource(s, record, s.Dir_A, s.Dir_B, entry.option);
         if (s.fullstop.load()) {
             EndJob();

@@ -48,6 +48,9 @@ struct JobState {
 
     // Running the job would overwrite newer files or delete files.
     bool filenewer = false;
+    // How finely the coarser file system of the entry in hand keeps last-write times
+    // (platform::TimeGranularityMs); the comparisons of times follow it.
+    std::int64_t timeGranularityMs = 0;
     // The collection only looks (a dry run): it leaves even the temporary files of a killed run
     // in place, which a collection otherwise removes as it meets them.
     bool lookOnly = false;

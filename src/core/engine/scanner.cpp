@@ -242,6 +242,16 @@ bool ReadFolder(FolderReader& reader, std::vector<DirEntry>& entries,
     return reader.complete();
 }
 
+bool SameTime(std::int64_t aMs, std::int64_t bMs, std::int64_t granularityMs) {
+    if (granularityMs <= 1) return aMs == bMs;
+    return aMs - bMs < granularityMs && bMs - aMs < granularityMs;
+}
+
+bool OlderTime(std::int64_t targetMs, std::int64_t sourceMs, std::int64_t granularityMs) {
+    if (granularityMs <= 1) return targetMs < sourceMs;
+    return sourceMs - targetMs >= granularityMs;
+}
+
 bool FolderReachable(std::string_view path) {
     if (platform::IsNetworkPath(path))
         return platform::DirectoryExists(path) || platform::ForceDirectories(std::string(path));
@@ -277,11 +287,13 @@ void CompareSource(JobState& state, const SourceRecord& record, std::string_view
     WalkSource(state, record, source, target,
                [&state](const std::string& from, const std::string& to, const FileStamp& stamp,
                         const Counterpart& counterpart) {
+                   const std::int64_t step = state.timeGranularityMs;
                    if (!counterpart.found) {
                        state.SourceNewFileList.Add(from, to, stamp.size);
                        state.HelpCopySourceSize += static_cast<double>(stamp.size);
-                   } else if (counterpart.stamp != stamp) {
-                       if (counterpart.stamp.lastWriteMs > stamp.lastWriteMs)
+                   } else if (counterpart.stamp.size != stamp.size ||
+                              !SameTime(counterpart.stamp.lastWriteMs, stamp.lastWriteMs, step)) {
+                       if (OlderTime(stamp.lastWriteMs, counterpart.stamp.lastWriteMs, step))
                            state.filenewer = true;
                        state.TargetReplaceFileList.Add(from, to, stamp.size);
                        state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
@@ -300,7 +312,8 @@ void ScanTransferSource(JobState& state, const SourceRecord& record, std::string
     WalkSource(state, record, source, target,
                [&state, &list](const std::string& from, const std::string& to,
                                const FileStamp& stamp, const Counterpart& counterpart) {
-                   if (counterpart.found && counterpart.stamp.lastWriteMs >= stamp.lastWriteMs)
+                   if (counterpart.found && !OlderTime(counterpart.stamp.lastWriteMs,
+                                                       stamp.lastWriteMs, state.timeGranularityMs))
                        return;
                    list.Add(from, to, stamp.size);
                    state.HelpCopySourceSize += static_cast<double>(stamp.size);

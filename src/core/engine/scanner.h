@@ -31,6 +31,13 @@ bool PassedOver(std::string_view name);
 bool ReadFolder(platform::FolderReader& reader, std::vector<platform::DirEntry>& entries,
                 std::vector<std::string>* stale = nullptr);
 
+// Last-write times (milliseconds) as the coarser file system of the two sides keeps them
+// (JobState::timeGranularityMs): to the millisecond where both keep it, otherwise equal when
+// they are closer than one step of the coarser side, however it rounds (FAT's 2 seconds).
+bool SameTime(std::int64_t aMs, std::int64_t bMs, std::int64_t granularityMs);
+// Whether the target's time is older than the source's by at least one such step.
+bool OlderTime(std::int64_t targetMs, std::int64_t sourceMs, std::int64_t granularityMs);
+
 // Lists the whole target tree as deletion candidates: every file on TargetDeleteFileList (with
 // its stamp), every folder not yet there on TargetDeleteDirList, a folder before the folders
 // inside it. Counts TargetFiles, TargetDirectories and HelpTargetSize.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace corvane::platform {
@@ -42,6 +43,13 @@ bool ForceDirectories(const std::string& path, std::string* reason = nullptr);
 
 // Removes an empty folder; a link to a folder is removed as a link (as RemoveDirectoryW does).
 bool RemoveDir(const std::string& path, std::string* reason = nullptr);
+
+// How finely the file system of a folder keeps last-write times, in milliseconds: 0 when it keeps
+// them to the millisecond or finer; 10 (exFAT), 1000 (whole seconds: ext4 with small inodes,
+// HFS+, many network shares) or 2000 (FAT). With `probe`, a file is written under a temporary
+// name, given a time with a fraction and read back (the folder's own time is put back
+// afterwards); without it, or where the probe is refused, the file system's type decides.
+std::int64_t TimeGranularityMs(const std::string& folder, bool probe);
 
 // Gives the folder `to` the last-write time and permission bits (attributes) of the folder
 // `from`, so that a mirrored tree matches its source in its folders too.

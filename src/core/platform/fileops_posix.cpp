@@ -7,6 +7,9 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -354,6 +357,56 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
         ok = chmod(to.c_str(), source.st_mode & 07777) == 0;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return utimensat(AT_FDCWD, to.c_str(), times, 0) == 0 && ok;
+}
+
+namespace {
+
+#ifdef __linux__
+constexpr long kFatMagic = 0x4d44;
+constexpr long kExfatMagic = 0x2011BAB0;
+#endif
+
+std::int64_t GranularityOfType(const std::string& folder) {
+#ifdef __linux__
+    struct statfs fs {};
+    if (statfs(folder.empty() ? "/" : folder.c_str(), &fs) != 0) return 0;
+    if (static_cast<long>(fs.f_type) == kFatMagic) return 2000;
+    if (static_cast<long>(fs.f_type) == kExfatMagic) return 10;
+#else
+    (void)folder;
+#endif
+    return 0;
+}
+
+}  // namespace
+
+std::int64_t TimeGranularityMs(const std::string& folder, bool probe) {
+    if (!probe) return GranularityOfType(folder);
+    const std::string root = folder.empty() ? "/" : folder;
+    struct stat before {};
+    if (stat(root.c_str(), &before) != 0 || !S_ISDIR(before.st_mode)) return 0;
+    const std::string name = JoinPath(folder, NewTemporaryName());
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return GranularityOfType(folder);
+    // An odd second and a fraction with nine digits: what comes back shows what is kept.
+    constexpr struct timespec kProbe = {1234567891, 987654321};
+    const struct timespec times[2] = {kProbe, kProbe};
+    struct stat kept {};
+    const bool probed = futimens(fd, times) == 0 && fstat(fd, &kept) == 0;
+    close(fd);
+    unlink(name.c_str());
+    // The probe came and went in the folder: its time is put back.
+    const struct timespec folderTimes[2] = {before.st_atim, before.st_mtim};
+    utimensat(AT_FDCWD, root.c_str(), folderTimes, 0);
+    if (!probed) return GranularityOfType(folder);
+    const std::int64_t difference =
+        (static_cast<std::int64_t>(kProbe.tv_sec) - kept.st_mtim.tv_sec) * 1000000000 +
+        (kProbe.tv_nsec - kept.st_mtim.tv_nsec);
+    if (difference > -1000000 && difference < 1000000) return 0;
+    if (kept.st_mtim.tv_nsec == 0) return kept.st_mtim.tv_sec % 2 == 0 ? 2000 : 1000;
+    if (kept.st_mtim.tv_nsec % 100000000 == 0) return 100;
+    if (kept.st_mtim.tv_nsec % 10000000 == 0) return 10;
+    return 0;
 }
 
 bool ProcessRunning(unsigned long id) {

@@ -245,6 +245,21 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
     return timed && attributed;
 }
 
+std::int64_t TimeGranularityMs(const std::string& folder, bool) {
+    // The volume's file system tells it: FAT keeps 2 seconds, exFAT 10 milliseconds, NTFS and
+    // ReFS 100 nanoseconds.
+    std::wstring root(MAX_PATH + 1, L'\0');
+    if (!GetVolumePathNameW(Wide(folder).c_str(), root.data(), MAX_PATH + 1)) return 0;
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, name,
+                               MAX_PATH + 1))
+        return 0;
+    const std::wstring type(name);
+    if (type == L"FAT" || type == L"FAT32") return 2000;
+    if (type == L"exFAT") return 10;
+    return 0;
+}
+
 bool ProcessRunning(unsigned long id) {
     const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
     if (!process) return GetLastError() == ERROR_ACCESS_DENIED;

@@ -89,6 +89,42 @@ TEST_F(Scanner, PartsOfAMillisecondDoNotCount) {
     EXPECT_TRUE(state.SourceNewFileList.Empty());
 }
 
+// Times compared at each granularity a file system may keep: target time, source time, the
+// step, and whether they are the same and whether the target is older.
+TEST(TimeComparison, AtEachGranularity) {
+    struct Case {
+        std::int64_t target, source, step;
+        bool same, older;
+    };
+    const Case cases[] = {
+        // To the millisecond (NTFS, ext4, most local disks): every millisecond counts.
+        {1000, 1000, 0, true, false},
+        {999, 1000, 0, false, true},
+        {1001, 1000, 0, false, false},
+        {999, 1000, 1, false, true},
+        // exFAT's 10 ms.
+        {1000, 1009, 10, true, false},
+        {1010, 1000, 10, false, false},
+        {990, 1000, 10, false, true},
+        // Whole seconds, cut off: 12.999 s kept as 12 s.
+        {12000, 12999, 1000, true, false},
+        {11999, 12999, 1000, false, true},
+        {13000, 12999, 1000, true, false},
+        // FAT's 2 seconds, rounded down or up: 13.5 s kept as 12 s or as 14 s.
+        {12000, 13500, 2000, true, false},
+        {14000, 13500, 2000, true, false},
+        {11500, 13500, 2000, false, true},
+        {15500, 13500, 2000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.target) + " vs " + std::to_string(c.source) + " at " +
+                     std::to_string(c.step));
+        EXPECT_EQ(SameTime(c.target, c.source, c.step), c.same);
+        EXPECT_EQ(SameTime(c.source, c.target, c.step), c.same);
+        EXPECT_EQ(OlderTime(c.target, c.source, c.step), c.older);
+    }
+}
+
 TEST_F(Scanner, FoldersOnlyOnOneSide) {
     MakeFile(S("a/b/f"), "12345");
     MakeFile(S("common/g"), "1");
