@@ -46,7 +46,9 @@ std::string ReadAll(int fd) {
     return data;
 }
 
-pid_t Start(const Lines& args, int& outFd, int& errFd) {
+// Starts corvane-run with the arguments; with a `wrapper` (a program and its arguments, found
+// on PATH), the wrapper runs it.
+pid_t Start(const Lines& args, int& outFd, int& errFd, const Lines& wrapper = {}) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return -1;
     const pid_t pid = fork();
@@ -55,11 +57,13 @@ pid_t Start(const Lines& args, int& outFd, int& errFd) {
         dup2(err[1], 2);
         close(out[0]);
         close(err[0]);
-        std::vector<char*> argv{const_cast<char*>(CORVANE_RUN)};
+        std::vector<char*> argv;
+        for (const auto& a : wrapper) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(const_cast<char*>(CORVANE_RUN));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         setenv("LC_ALL", "C", 1);
-        execv(CORVANE_RUN, argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -75,9 +79,9 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
 }
 
-Outcome RunTool(const Lines& args) {
+Outcome RunTool(const Lines& args, const Lines& wrapper = {}) {
     int outFd = -1, errFd = -1;
-    const pid_t pid = Start(args, outFd, errFd);
+    const pid_t pid = Start(args, outFd, errFd, wrapper);
     Outcome o;
     o.err = ReadAll(errFd);  // small: never fills its pipe before stdout is read
     o.out = ReadAll(outFd);
@@ -514,6 +518,34 @@ TEST_F(Runner, ExitStatusSaysWhatWasLeftUndone) {
     const Outcome help = RunTool({"--help"});
     EXPECT_NE(help.out.find("--no-deletion-guard"), std::string::npos);
     EXPECT_NE(help.out.find("  3    an entry was not executed"), std::string::npos);
+}
+
+// A first mirror killed at a few points while it copies a read-only file: the next run repairs
+// what was left, where a torn copy that was already read-only would refuse to be replaced.
+TEST_F(Runner, AKilledFirstCopyOfAReadOnlyFileIsRepairedByTheNextRun) {
+    if (RunTool({"--help"}, {"strace", "-f", "-o", "/dev/null"}).status != 0)
+        GTEST_SKIP() << "strace is missing or may not trace here; the kills need it";
+    const std::string data(300000, 'r');
+    corvane::test::WriteFile(src + "/read-only", data);
+    corvane::test::WriteFile(src + "/after", "after");
+    chmod((src + "/read-only").c_str(), 0444);
+    WriteTask(task, 0, src, dst);
+    // While the data is copied, after it (the times), and at the last step (the mode).
+    for (const char* call : {"copy_file_range", "utimensat", "fchmod"}) {
+        SCOPED_TRACE(call);
+        fs::remove_all(dst);
+        const Outcome killed = RunTool({task}, {"strace", "-f", "-o", "/dev/null", "-e",
+                                                std::string("inject=") + call + ":signal=KILL"});
+        EXPECT_NE(killed.status, 0) << "the run was not killed";
+        EXPECT_EQ(killed.out.find("Backup completed"), std::string::npos);
+
+        const Outcome next = RunTool({task});
+        EXPECT_EQ(next.status, 0) << next.out;
+        EXPECT_EQ(corvane::test::ReadFile(dst + "/read-only"), data);
+        EXPECT_EQ(corvane::test::ReadFile(dst + "/after"), "after");
+        // Whole and dated; the copy may still have to get its mode (the last step was killed).
+        EXPECT_EQ(RunTool({task}).Messages().back(), "Nothing to do");
+    }
 }
 
 // Ctrl-C in the middle of a copy step: the file in hand is finished and the job ends without

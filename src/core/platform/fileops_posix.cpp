@@ -43,6 +43,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int get() const { return m_fd; }
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     // Closes now and reports the result: a deferred write error shows here on some systems.
     bool CloseChecked() {
         const int fd = m_fd;
@@ -125,12 +130,35 @@ int ProcessUmask() {
     return mask;
 }
 
-// Permission bits and times of the source, set on the written file before it gets its name.
+// Times and permission bits of the source, set on the written file before it gets its name.
+// The bits come last: a copy killed before them is whole and dated, and keeps the owner write
+// bit it was created with, so that a later run can still replace it.
 // `bitsRight`: the file was created with exactly the source's bits.
 bool CarryOver(int out, const struct stat& source, bool bitsRight = false) {
-    if (!bitsRight && fchmod(out, source.st_mode & 07777) != 0) return false;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    return futimens(out, times) == 0;
+    if (futimens(out, times) != 0) return false;
+    return bitsRight || fchmod(out, source.st_mode & 07777) == 0;
+}
+
+// Opens a source file for reading without waiting on it: a FIFO or a device swapped in for a
+// file since the collection would block the open (and the job with it) for ever. Refuses what
+// is not a regular file, by the type of what was opened.
+// Returns the descriptor, or -1 with the reason.
+int OpenSource(const std::string& from, struct stat& source, std::string* reason) {
+    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    bool ok = in.get() >= 0 && fstat(in.get(), &source) == 0;
+    if (!ok) {
+        Fail(reason, errno);
+    } else if (S_ISDIR(source.st_mode)) {
+        ok = Fail(reason, EISDIR);
+    } else if (!S_ISREG(source.st_mode)) {
+        ok = Fail(reason, "not a regular file");
+    } else {
+        const int flags = fcntl(in.get(), F_GETFL);
+        ok = flags >= 0 && fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) == 0;
+        if (!ok) Fail(reason, errno);
+    }
+    return ok ? in.Release() : -1;
 }
 
 std::string TemporaryName(const std::string& to) {
@@ -187,18 +215,18 @@ bool IsReadOnly(const struct stat& st) {
 }  // namespace
 
 bool FileCopy(const std::string& from, const std::string& to, std::string* reason) {
-    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (in.get() < 0) return Fail(reason, errno);
     struct stat source {};
-    if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
-    if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    Descriptor in(OpenSource(from, source, reason));
+    if (in.get() < 0) return false;
 
     // A new file is written in place: created with the source's permission bits when the
-    // umask leaves them whole, so that nothing needs correcting afterwards.
+    // umask leaves them whole and they let the owner write, so that nothing needs correcting
+    // afterwards. A read-only source's copy is written with owner write permission and made
+    // read-only once it is complete: a torn read-only copy would refuse to be replaced.
     const auto bits = static_cast<mode_t>(source.st_mode & 07777);
     const int mask = ProcessUmask();
-    const bool bitsRight =
-        mask >= 0 && (bits & ~0777u) == 0 && (bits & static_cast<mode_t>(mask)) == 0;
+    const bool bitsRight = mask >= 0 && (bits & ~0777u) == 0 && (bits & S_IWUSR) != 0 &&
+                           (bits & static_cast<mode_t>(mask)) == 0;
     {
         Descriptor out(
             open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bitsRight ? bits : 0600));
@@ -258,10 +286,8 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
     if (errno != EXDEV) return Fail(reason, errno);
 
     // Another file system: the copy takes the old file's place, then the source goes.
-    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (in.get() < 0) return Fail(reason, errno);
-    if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
-    if (!S_ISREG(source.st_mode)) return Fail(reason, EINVAL);
+    Descriptor in(OpenSource(from, source, reason));
+    if (in.get() < 0) return false;
     const std::string temp = WriteTemporaryCopy(in.get(), source, to);
     if (temp.empty()) return Fail(reason, errno);
     if (rename(temp.c_str(), to.c_str()) != 0) {
@@ -285,11 +311,9 @@ bool FileMove(const std::string& from, const std::string& to, std::string* reaso
     struct stat st {};
     if (lstat(to.c_str(), &st) == 0)
         return replaceOlder ? ReplaceByMove(from, to, reason) : Fail(reason, EEXIST);
-    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (in.get() < 0) return Fail(reason, errno);
     struct stat source {};
-    if (fstat(in.get(), &source) != 0) return Fail(reason, errno);
-    if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    Descriptor in(OpenSource(from, source, reason));
+    if (in.get() < 0) return false;
     const std::string temp = WriteTemporaryCopy(in.get(), source, to);
     if (temp.empty()) return Fail(reason, errno);
     if (!RenameNoReplace(temp, to)) {

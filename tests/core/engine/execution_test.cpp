@@ -11,6 +11,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace corvane::engine {
 namespace {
 
@@ -346,6 +351,35 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         }
     }
 }
+
+#ifndef _WIN32
+// A source file swapped for a FIFO after the collection: opening it for reading would wait for a
+// writer for ever, and a stop could not end the job. The copy is refused with its reason, and the
+// job goes on. (alarm() bounds the test should the open block after all.)
+TEST_F(Execution, ASourceSwappedForAFifoIsRefusedWithoutWaiting) {
+    MakeFile(S("new"), "n");
+    MakeFile(S("changed"), "new", 1600000000000);
+    MakeFile(T("changed"), "old", 1500000000000);
+    MakeFile(S("fine"), "fine");
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    for (const char* name : {"new", "changed"}) {
+        fs::remove(S(name));
+        ASSERT_EQ(mkfifo(S(name).c_str(), 0600), 0);
+    }
+    alarm(120);
+    const Lines lines = Run(Page::Backup);
+    alarm(0);
+    EXPECT_EQ(lines, (Lines{"Copy file(s)...",
+                            "File could not be copied: " + S("new") + " - not a regular file",
+                            "...Done", "Replace file(s)...",
+                            "File could not be replaced: " + T("changed") + " - not a regular file",
+                            "...Done", "Backup completed"}));
+    EXPECT_TRUE(result.failed);
+    EXPECT_FALSE(fs::exists(T("new")));
+    EXPECT_EQ(corvane::test::ReadFile(T("changed")), "old");
+    EXPECT_EQ(corvane::test::ReadFile(T("fine")), "fine");
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::engine
