@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +28,12 @@ enum class NewFileAccess {
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines,
                    NewFileAccess access = NewFileAccess::Default);
 
+inline constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
+
 // Reads a text file in the system code page. A line ends at LF; every CR is dropped; a byte 26
 // (Ctrl-Z) ends the file. A last line without LF counts; an empty file has no lines.
-// Throws FileError when the file cannot be read.
-std::vector<std::string> ReadTextFile(const std::string& path);
+// Throws FileError when the file cannot be read, as ReadWholeFile does.
+std::vector<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes = kAnySize);
 
 // The line splitting of ReadTextFile on bytes already in memory (no code page conversion).
 std::vector<std::string> SplitTextLines(std::string_view bytes);
@@ -38,7 +42,9 @@ std::vector<std::string> SplitTextLines(std::string_view bytes);
 void WriteFileAtomically(const std::string& path, std::string_view bytes,
                          NewFileAccess access = NewFileAccess::Default);
 
-// Reads a whole file. Throws FileError.
-std::string ReadWholeFile(const std::string& path);
+// Reads a whole file. Throws FileError when it cannot be read, when it is not a regular file
+// (a folder, a FIFO, a device: such a read could block or never end) and when it holds more
+// than `maxBytes` bytes.
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes = kAnySize);
 
 }  // namespace corvane::platform

@@ -29,8 +29,8 @@ void WriteTextFile(const std::string& path, const std::vector<std::string>& line
     WriteFileAtomically(path, bytes, access);
 }
 
-std::vector<std::string> ReadTextFile(const std::string& path) {
-    auto lines = SplitTextLines(ReadWholeFile(path));
+std::vector<std::string> ReadTextFile(const std::string& path, std::size_t maxBytes) {
+    auto lines = SplitTextLines(ReadWholeFile(path, maxBytes));
     for (auto& line : lines) line = FromSystemCodePage(line);
     return lines;
 }

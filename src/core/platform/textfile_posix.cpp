@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -149,9 +150,21 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFil
     }
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer; the type is checked on the
+    // open handle, so nothing swapped in after a check can be read instead.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw FileError(path, SystemErrorText(errno));
+    auto fail = [&](const std::string& reason) {
+        close(fd);
+        throw FileError(path, reason);
+    };
+    struct stat status {};
+    if (fstat(fd, &status) != 0) fail(SystemErrorText(errno));
+    if (!S_ISREG(status.st_mode)) fail("not a regular file");
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) fail(tooLarge);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -159,10 +172,10 @@ std::string ReadWholeFile(const std::string& path) {
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            throw FileError(path, SystemErrorText(err));
+            fail(SystemErrorText(errno));
         }
+        // The file may grow while it is read.
+        if (static_cast<std::size_t>(n) > maxBytes - bytes.size()) fail(tooLarge);
         bytes.append(buffer, static_cast<size_t>(n));
     }
     close(fd);

@@ -110,11 +110,17 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFil
     }
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, std::size_t maxBytes) {
     Handle file(CreateFileW(Wide(path).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) throw FileError(path, LastErrorText());
+    // A pipe or a device could block the read or never end it.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) throw FileError(path, "not a regular file");
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) && static_cast<ULONGLONG>(size.QuadPart) > maxBytes)
+        throw FileError(path, tooLarge);
     std::string bytes;
     char buffer[65536];
     for (;;) {
@@ -122,6 +128,8 @@ std::string ReadWholeFile(const std::string& path) {
         if (!ReadFile(file.get(), buffer, sizeof buffer, &n, nullptr))
             throw FileError(path, LastErrorText());
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (n > maxBytes - bytes.size()) throw FileError(path, tooLarge);
         bytes.append(buffer, n);
     }
     return bytes;

@@ -15,7 +15,8 @@ struct DefinitionRead {
     Task task;
     bool kindRead = false;
     // Empty when the whole file was read; else the error text, which names the file and,
-    // for a malformed line, its number (1-based; 0 when the file could not be read at all).
+    // for a malformed line, its number (1-based; 0 when the file could not be read at all or
+    // holds no line).
     std::optional<std::string> error;
     int errorLine = 0;
 
@@ -23,9 +24,11 @@ struct DefinitionRead {
 };
 
 // Reads a definition file: line 1 the title, line 2 the kind (clamped to -1..1), then three
-// lines per entry (source, target, option; the option's low 8 bits are kept) until the end of
-// the file. Lines end at LF, CRs are dropped, a Ctrl-Z ends the file; the text is in the
-// system code page. Never throws.
+// lines per entry (source, target, option 0..255) until the end of the file. Lines end at LF,
+// CRs are dropped, a Ctrl-Z ends the file; the text is in the system code page. Refused with
+// the line: a kind or option that is no number, an option outside 0..255, a path holding a
+// control character, a file that ends inside an entry (named by its last line). Refused as a
+// whole: a file that is not a regular file or is larger than any task. Never throws.
 DefinitionRead ReadDefinitionFile(const std::string& path);
 
 // The same on lines already split and converted to UTF-8; `path` only names the file in errors.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace corvane::tasks {
 namespace {
 
@@ -60,8 +62,8 @@ TEST(DefinitionFile, ReadsWhatOtherWritersMayLeave) {
         {"T\r\n-1\r\n", {"T", -1, {}}},                               // no kind selected
         {"T\r\n-9\r\n", {"T", -1, {}}},
         {"T\r\n0\r\n/a\r\n/b\r\n2\r\n", {"T", 0, {{"/a", "/b", 2}}}},  // option kept as read
-        {"T\r\n0\r\n/a\r\n/b\r\n-1\r\n", {"T", 0, {{"/a", "/b", 255}}}},  // low 8 bits
-        {"T\r\n0\r\n/a\r\n/b\r\n258\r\n", {"T", 0, {{"/a", "/b", 2}}}},
+        {"T\r\n0\r\n/a\r\n/b\r\n255\r\n", {"T", 0, {{"/a", "/b", 255}}}},
+        {"T\r\n0\r\n/a b\r\n/caf\xC3\xA9\r\n0\r\n", {"T", 0, {{"/a b", "/caf\xC3\xA9", 0}}}},
         {"T\rx\r\n0\r\n", {"Tx", 0, {}}},                              // a stray CR is dropped
     };
     TempDir dir;
@@ -73,22 +75,34 @@ TEST(DefinitionFile, ReadsWhatOtherWritersMayLeave) {
     }
 }
 
-TEST(DefinitionFile, AMalformedLineStopsTheReadWithWholeEntriesOnly) {
+TEST(DefinitionFile, AMalformedOrUnsafeLineStopsTheReadWithWholeEntriesOnly) {
+    using namespace std::string_literals;
     struct Case {
         std::string bytes;
-        int line;
+        int line;  // 0: the error names no line
+        std::string reason;
         bool kindRead;
         size_t entries;
     };
     const Case cases[] = {
-        // An empty line after the last entry starts an entry whose option line is missing.
-        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n\r\n", 8, true, 1},
-        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n/c\r\n/d\r\n", 8, true, 1},  // ends inside an entry
-        {"T\r\n0\r\n/a\r\n/b\r\nkeep\r\n", 5, true, 0},
-        {"T\r\n0\r\n/a\r\n/b\r\n\r\n", 5, true, 0},
-        {"T\r\nBackup\r\n/a\r\n/b\r\n0\r\n", 2, false, 0},
-        {"T\r\n", 2, false, 0},
-        {"", 2, false, 0},
+        // A file cut off inside an entry is named by its last line. An empty line after the
+        // last entry starts an entry too.
+        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n\r\n", 6, "ends inside an entry", true, 1},
+        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n/c\r\n/d\r\n", 7, "ends inside an entry", true, 1},
+        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n/c\r\n/d", 7, "ends inside an entry", true, 1},
+        {"T\r\n0\r\n/a\r\n/b\r\nkeep\r\n", 5, "\"keep\"", true, 0},
+        {"T\r\n0\r\n/a\r\n/b\r\n\r\n", 5, "\"\"", true, 0},
+        {"T\r\nBackup\r\n/a\r\n/b\r\n0\r\n", 2, "\"Backup\"", false, 0},
+        {"T\r\n", 1, "ends before the task's kind", false, 0},
+        {"", 0, "empty", false, 0},
+        // Options beyond a byte are refused: 256 would read as 0, a mirror that deletes.
+        {"T\r\n0\r\n/a\r\n/b\r\n256\r\n", 5, "\"256\" is outside 0 to 255", true, 0},
+        {"T\r\n0\r\n/a\r\n/b\r\n1\r\n/c\r\n/d\r\n-1\r\n", 8, "outside 0 to 255", true, 1},
+        // Control characters in a path: NUL, TAB, ESC, DEL.
+        {"T\r\n0\r\n/a\0/etc\r\n/b\r\n0\r\n"s, 3, "control character", true, 0},
+        {"T\r\n0\r\n/a\r\n/b\tc\r\n0\r\n", 4, "control character", true, 0},
+        {"T\r\n0\r\n/a\r\n/b\r\n0\r\n/c\x1b[2J\r\n/d\r\n0\r\n", 6, "control character", true, 1},
+        {"T\r\n0\r\n/a\x7f\r\n/b\r\n0\r\n", 3, "control character", true, 0},
     };
     TempDir dir;
     const std::string path = dir / "bad.cvd";
@@ -97,12 +111,33 @@ TEST(DefinitionFile, AMalformedLineStopsTheReadWithWholeEntriesOnly) {
         const DefinitionRead read = ReadDefinitionFile(path);
         ASSERT_FALSE(read.ok()) << c.bytes;
         EXPECT_EQ(read.errorLine, c.line) << c.bytes;
-        EXPECT_NE(read.error->find(path), std::string::npos) << *read.error;
-        EXPECT_NE(read.error->find("line " + std::to_string(c.line)), std::string::npos)
-            << *read.error;
+        const std::string& error = *read.error;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        if (c.line > 0)
+            EXPECT_NE(error.find(": line " + std::to_string(c.line) + ": "), std::string::npos)
+                << error;
+        else
+            EXPECT_EQ(error.find("line"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(read.kindRead, c.kindRead) << c.bytes;
         EXPECT_EQ(read.task.sequence.size(), c.entries) << c.bytes;
     }
+}
+
+TEST(DefinitionFile, AFileThatIsNoTaskFileIsRefusedWhole) {
+    TempDir dir;
+    // A folder, and a file larger than any task (sparse: nothing is written to the disk).
+    std::filesystem::create_directory(dir / "folder.cvd");
+    WriteFile(dir / "huge.cvd", "T\r\n0\r\n");
+    std::filesystem::resize_file(dir / "huge.cvd", 64 * 1024 * 1024);
+    for (const char* name : {"folder.cvd", "huge.cvd"}) {
+        const DefinitionRead read = ReadDefinitionFile(dir / name);
+        ASSERT_FALSE(read.ok()) << name;
+        EXPECT_EQ(read.error->rfind(dir / name, 0), 0u) << *read.error;
+        EXPECT_EQ(read.errorLine, 0);
+        EXPECT_EQ(read.task, Task{});
+    }
+    EXPECT_NE(ReadDefinitionFile(dir / "huge.cvd").error->find("larger than"), std::string::npos);
 }
 
 TEST(DefinitionFile, AFileThatCannotBeReadIsAnErrorNamingIt) {
