@@ -40,4 +40,8 @@ bool RegisterFileType(const std::string& programPath) {
     return registered;
 }
 
+bool FileTypeRegistrationOutdated(const std::string&) {
+    return false;
+}
+
 }  // namespace corvane::platform

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/registration.h"
 #include "support/tempdir.h"
@@ -18,10 +20,16 @@ namespace fs = std::filesystem;
 // Points XDG_DATA_HOME and HOME somewhere else while it lives.
 class Environment {
 public:
-    Environment(const std::string& home, const char* dataHome) {
+    // XDG_DATA_DIRS names `dataDirs` (by default a folder that does not exist, so that a
+    // Corvane installed on this machine plays no part).
+    Environment(const std::string& home, const char* dataHome,
+                const std::string& dataDirs = "/nonexistent/share") {
         Save("HOME");
         Save("XDG_DATA_HOME");
+        Save("XDG_DATA_DIRS");
+        Save("PATH");
         setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_DIRS", dataDirs.c_str(), 1);
         if (dataHome)
             setenv("XDG_DATA_HOME", dataHome, 1);
         else
@@ -43,6 +51,12 @@ private:
     }
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
+
+// An executable file (a shell script) at `path`.
+void MakeProgram(const std::string& path) {
+    test::WriteFile(path, "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+}
 
 bool ToolExists(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -137,6 +151,75 @@ TEST(Registration, TheDesktopStartsTheProgramWithTheFilePath) {
     for (int i = 0; i < 200 && !fs::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(test::ReadFile(record), document + "\n");
+}
+
+// A start from a build folder wrote the user's entry; the program file moved or another one
+// started: the mark in the settings must not keep the entry pointing at the old file.
+TEST(Registration, AnEntryForAnotherOrAMissingProgramIsOutdated) {
+    test::TempDir dir;
+    const std::string data = dir / "data";
+    Environment environment(dir / "home", data.c_str());
+    const std::string first = dir / "build one/corvane";
+    const std::string second = dir / "build two/corvane";
+    MakeProgram(first);
+    MakeProgram(second);
+    EXPECT_FALSE(FileTypeRegistrationOutdated(first));  // no entry: nothing to mend
+
+    ASSERT_TRUE(RegisterFileType(first));
+    EXPECT_FALSE(FileTypeRegistrationOutdated(first));
+    // A link to the same file is the same program.
+    fs::create_symlink(first, dir / "link");
+    EXPECT_FALSE(FileTypeRegistrationOutdated(dir / "link"));
+    EXPECT_TRUE(FileTypeRegistrationOutdated(second));
+    fs::remove_all(dir / "build one");
+    EXPECT_TRUE(FileTypeRegistrationOutdated(second));
+
+    ASSERT_TRUE(RegisterFileType(second));
+    EXPECT_EQ(ExecLine(data + "/applications/corvane.desktop"), "Exec=\"" + second + "\" %f");
+    EXPECT_FALSE(FileTypeRegistrationOutdated(second));
+}
+
+// An installed Corvane has its own entry in a system folder; a user's entry of the same name
+// would hide it (and point into a build folder that may be gone).
+TEST(Registration, AnInstalledProgramWithItsOwnEntryKeepsNoUserEntry) {
+    test::TempDir dir;
+    const std::string data = dir / "data";
+    const std::string system = dir / "usr/share";
+    const std::string installed = dir / "usr/bin/corvane";
+    const std::string build = dir / "build/corvane";
+    MakeProgram(installed);
+    MakeProgram(build);
+    Environment environment(dir / "home", data.c_str(), "/nonexistent:" + system + "/");
+    setenv("PATH", (dir / "usr/bin").c_str(), 1);
+    const std::string userEntry = data + "/applications/corvane.desktop";
+
+    struct Case {
+        const char* exec;  // the installed entry's Exec line
+    };
+    for (const Case c : {Case{"Exec=corvane %f"}, Case{"Exec=\"INSTALLED\" %f"}}) {
+        // An earlier start from the build folder wrote the user's entry.
+        ASSERT_TRUE(RegisterFileType(build));
+        std::string exec = c.exec;
+        if (const size_t at = exec.find("INSTALLED"); at != std::string::npos)
+            exec.replace(at, 9, installed);
+        test::WriteFile(system + "/applications/corvane.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Corvane\n" + exec + "\n");
+
+        EXPECT_TRUE(FileTypeRegistrationOutdated(installed)) << c.exec;
+        EXPECT_TRUE(RegisterFileType(installed)) << c.exec;
+        EXPECT_FALSE(fs::exists(userEntry)) << c.exec;
+        EXPECT_FALSE(FileTypeRegistrationOutdated(installed)) << c.exec;
+        // The build folder's program is not the installed one: it still gets its entry.
+        EXPECT_TRUE(RegisterFileType(build));
+        EXPECT_EQ(ExecLine(userEntry), "Exec=\"" + build + "\" %f");
+        fs::remove(userEntry);
+    }
+
+    // An entry the user wrote is left alone.
+    test::WriteFile(userEntry, "[Desktop Entry]\nType=Application\nName=My own\nExec=/x %f\n");
+    EXPECT_FALSE(FileTypeRegistrationOutdated(installed));
+    EXPECT_TRUE(RegisterFileType(installed));
+    EXPECT_NE(test::ReadFile(userEntry).find("Name=My own"), std::string::npos);
 }
 
 }  // namespace
