@@ -9,6 +9,7 @@
 #include "gui/taskfilesbrowser.h"
 #include "gui/widgets.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "tasks/definitionfile.h"
 
 #include <QDir>
@@ -119,6 +120,15 @@ bool MainWindow::SaveTaskButtonClick() {
     if (path.isEmpty()) return false;
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".cvd");
 
+    // The task's own file is replaced without a question; any other file the user may still
+    // need. (The suffix is added here, so the dialog cannot ask about the final name itself.)
+    const bool ownFile = !current.isEmpty() && platform::PathsEqual(ToUtf8(path), ToUtf8(current));
+    if (!ownFile && QFileInfo::exists(path) &&
+        m_dialogs.question(this, QStringLiteral("Save Data Mirror Definition"),
+                           QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(path))) != QMessageBox::Yes)
+        return false;
+
     // A file that could not be written is reported, and the task stays unsaved.
     QString error;
     if (!SaveDefinitionFile(path, &error)) {
@@ -134,8 +144,20 @@ bool MainWindow::SaveTaskButtonClick() {
     return true;
 }
 
+bool MainWindow::MayLeaveTask() {
+    if (sequence.empty() || !modified) return true;
+    const QMessageBox::StandardButton answer = m_dialogs.question(
+        this, kApplicationTitle,
+        QStringLiteral("The task has changes that are not saved.\n"
+                       "Do you want to save them?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Discard) return true;
+    // A save dialog that is cancelled keeps the task as well.
+    return answer == QMessageBox::Save && SaveTaskButtonClick();
+}
+
 void MainWindow::NewTaskButtonClick() {
-    if (!sequence.empty() && modified) SaveTaskButtonClick();
+    if (!MayLeaveTask()) return;
     sequence.clear();
     m_taskPage->titleEdit()->clear();
     // Before the groups change: their handlers must find no selected line.

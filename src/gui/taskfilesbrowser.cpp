@@ -185,7 +185,7 @@ void MainWindow::ConnectTaskFilesBrowser() {
 void MainWindow::ShellListView1Click() {
     const QString path = m_taskPage->taskFilesList()->selectedPath();
     if (path.isEmpty()) return;
-    if (!sequence.empty() && modified) SaveTaskButtonClick();
+    if (!MayLeaveTask()) return;
     const bool loaded = LoadDefinitionFile(path);
     StopBackupClick();
     // A file that could not be read whole is open as a new, changed task without a file

@@ -7,14 +7,17 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
+#include <algorithm>
 #include <memory>
 
+#include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
-#include "gui/protocolpane.h"
 #include "gui/schedulepage.h"
 #include "gui/taskpage.h"
 #include "gui/widgets.h"
+#include "protocol/protocol_line.h"
 
 namespace corvane::gui {
 
@@ -66,17 +69,27 @@ void MainWindow::ToolButton9Click() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
     if (!m_dialogs.print(this, printer)) return;
-
-    // The Schedule page's protocol pane is the print buffer: what it held is lost.
-    QTextEdit* buffer = m_schedulePage->protocol();
-    buffer->clear();
     SetOneInchPageRect(printer);
-    WriteProtocol(buffer, title);
-    WriteProtocol(buffer, m_statusBar->panelText(0));
+
+    // Protocol lines, each written on top of the ones before it: the list comes out last line
+    // first, the title at the bottom. They are composed in a document of their own, never in a
+    // pane that holds the user's lines.
+    QStringList lines;
+    lines << FromUtf8(protocol::FormatLine(ToUtf8(title)));
+    lines << FromUtf8(protocol::FormatLine(ToUtf8(m_statusBar->panelText(0))));
     const QListWidget* list = m_taskPage->taskList();
-    for (int row = 0; row < list->count(); ++row) WriteProtocol(buffer, list->item(row)->text());
-    PrintDocumentText(printer, *buffer->document());
-    buffer->clear();
+    for (int row = 0; row < list->count(); ++row)
+        lines << FromUtf8(protocol::FormatLine(ToUtf8(list->item(row)->text())));
+    std::reverse(lines.begin(), lines.end());
+
+    QTextDocument document;
+    document.setDefaultFont(m_schedulePage->protocol()->font());
+    // A path wider than the page goes on in the next line instead of running off the paper.
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(lines.join(QLatin1Char('\n')));
+    PrintDocumentText(printer, document);
 }
 
 }  // namespace corvane::gui

@@ -50,6 +50,7 @@ private slots:
     void aMalformedFileKeepsTheTaskConsistent();
     void saveAsWritesTheTaskAndItReadsBackIdentically();
     void saveAsProposesTheOpenFilesPath();
+    void saveAsAsksBeforeItReplacesAnotherFile();
     void aCancelledSaveAsChangesNothing();
     void aFailedSaveIsReportedAndTheTaskStaysUnsaved();
     void newOffersToSaveAModifiedTaskAndEmptiesIt();
@@ -134,7 +135,9 @@ void TaskTest::aMalformedFileKeepsTheTaskConsistent() {
     QCOMPARE(box.title, QStringLiteral("Halvorix Corvane"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY2(box.text.contains(path), qPrintable(box.text));
-    QVERIFY2(box.text.contains(QStringLiteral("line 8")), qPrintable(box.text));
+    // The file ends inside an entry: its last line is named, not one past its end.
+    QVERIFY2(box.text.contains(QStringLiteral(": line 6: the file ends inside an entry")),
+             qPrintable(box.text));
     // Every list line has its entry; the whole entries read before the error stay.
     QCOMPARE(Lines(window->taskPage()->taskList()),
              QStringList{QStringLiteral("Remove deleted files /a <-> /b")});
@@ -208,6 +211,40 @@ void TaskTest::saveAsProposesTheOpenFilesPath() {
     QCOMPARE(ReadBytes(path), QByteArray("Open\r\n0\r\n"));  // an empty task is two lines
 }
 
+void TaskTest::saveAsAsksBeforeItReplacesAnotherFile() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    const QString other = home.file(QStringLiteral("other.cvd"));
+    WriteBytes(other, "Other\r\n1\r\n");
+    auto window = StartMainWindow(dialogs);
+    AddEntry(*window, "/a", "/b", 0);
+
+    // "No" keeps the other file and the task unsaved; the name without its suffix counts too.
+    dialogs.saveAnswers = {other, home.file(QStringLiteral("other"))};
+    dialogs.messageAnswers = {QMessageBox::No, QMessageBox::No};
+    QVERIFY(!window->SaveTaskButtonClick());
+    QVERIFY(!window->SaveTaskButtonClick());
+    QCOMPARE(dialogs.messages.size(), size_t{2});
+    QVERIFY(dialogs.messages[0].text.contains(other));
+    QCOMPARE(dialogs.messages[0].defaultButton, QMessageBox::No);
+    QCOMPARE(ReadBytes(other), QByteArray("Other\r\n1\r\n"));
+    QVERIFY(window->modified);
+    QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+
+    dialogs.saveAnswers = {other};
+    dialogs.messageAnswers = {QMessageBox::Yes};
+    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(ReadBytes(other).startsWith("\r\n0\r\n/a\r\n"));
+    QCOMPARE(window->statusBar1()->panelText(0), other);
+
+    // The task's own file is saved again without a question.
+    AddEntry(*window, "/c", "/d", 0);
+    dialogs.saveAnswers = {other};
+    QVERIFY(window->SaveTaskButtonClick());
+    QCOMPARE(dialogs.messages.size(), size_t{3});
+    QVERIFY(ReadBytes(other).contains("/c\r\n/d\r\n"));
+}
+
 void TaskTest::aCancelledSaveAsChangesNothing() {
     TestHome home;
     ScriptedDialogs dialogs;
@@ -246,8 +283,22 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     window->statusBar1()->setPanelText(0, QStringLiteral("/x/old.cvd"));
     window->taskPage()->scheduleButton()->show();
 
-    window->taskPage()->newTaskButton()->click();  // the save dialog is cancelled
+    // Asked whether to save first: Cancel, or a cancelled save dialog, keeps the task and
+    // stops "New".
+    dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
+    window->taskPage()->newTaskButton()->click();
+    window->taskPage()->newTaskButton()->click();
+    QCOMPARE(dialogs.messages.size(), size_t{2});
+    QCOMPARE(dialogs.messages[0].buttons,
+             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QCOMPARE(dialogs.saveRequests.size(), size_t{1});
+    QCOMPARE(window->sequence.size(), size_t{1});
+    QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Old"));
+    QVERIFY(window->modified);
+    QCOMPARE(window->statusBar1()->panelText(0), QStringLiteral("/x/old.cvd"));
 
+    dialogs.messageAnswers = {QMessageBox::Discard};
+    window->taskPage()->newTaskButton()->click();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QVERIFY(window->sequence.empty());
     QCOMPARE(window->taskPage()->taskList()->count(), 0);

@@ -198,13 +198,21 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     window->ShellListView1Click();
     QVERIFY(dialogs.saveRequests.empty());
 
-    // A changed task, the same file clicked again: "Save as..." comes first; cancelled, the
-    // change is lost and the file read again.
+    // A changed task, the same file clicked again: the user is asked first. Cancel, or a
+    // cancelled "Save as...", keeps the changed task and opens nothing.
     window->taskPage()->titleEdit()->setText(QStringLiteral("Changed"));
     window->modified = true;
+    dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
+    window->ShellListView1Click();
     window->ShellListView1Click();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(dialogs.saveRequests[0].fileName, pictures);
+    QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Changed"));
+    QVERIFY(window->modified);
+    // Discarded, the change is lost and the file read again.
+    dialogs.messageAnswers = {QMessageBox::Discard};
+    window->ShellListView1Click();
+    QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
     QVERIFY(!window->modified);
     QCOMPARE(ReadBytes(pictures), kPictures);

@@ -84,6 +84,7 @@ private slots:
     void aNewTaskPrintsAnEmptyFileLineAndTheTitle();
     void theTextStartsOneInchFromTheEdges();
     void aLongListGoesOnToMorePages();
+    void aLineWiderThanThePageIsWrapped();
     void cancellingLeavesTheProtocolPaneAlone();
 };
 
@@ -111,8 +112,9 @@ void TaskListPrintTest::theListPrintsBottomUpUnderItsTitle() {
     VerifyLine(printed[2], list->item(0)->text());
     VerifyLine(printed[3], home.file(QStringLiteral("pictures.cvd")));
     VerifyLine(printed[4], QStringLiteral("Corvane - Backup directories"));
-    // The pane was only the print buffer: it is empty now, its earlier line gone.
-    QVERIFY(buffer->document()->isEmpty());
+    // The printout has a document of its own: the Schedule page's protocol keeps its lines.
+    QCOMPARE(buffer->toPlainText().count(QLatin1Char('\n')), 0);
+    QVERIFY(buffer->toPlainText().endsWith(QStringLiteral("An earlier scheduled pass")));
     // No page number or anything else was added.
     QVERIFY(!PdfLines(pdf).join(QLatin1Char('\n')).contains(QStringLiteral("earlier")));
 }
@@ -177,6 +179,42 @@ void TaskListPrintTest::aLongListGoesOnToMorePages() {
     const QListWidget* list = window->taskPage()->taskList();
     for (int i = 0; i < 150; ++i) VerifyLine(printed[i], list->item(149 - i)->text());
     VerifyLine(printed[151], QStringLiteral("Corvane - Backup directories"));
+}
+
+void TaskListPrintTest::aLineWiderThanThePageIsWrapped() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    // A path far wider than the page, with no blank where a line could break.
+    QString deep = QStringLiteral("/data");
+    for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder%1").arg(i);
+    const QString path = home.file(QStringLiteral("deep.cvd"));
+    WriteBytes(path, "Deep\r\n0\r\n" + deep.toUtf8() + "\r\n/mnt/backup/last-words-XYZ\r\n0\r\n");
+    auto window = StartMainWindow(dialogs, path);
+    const QString pdf = home.file(QStringLiteral("out.pdf"));
+    dialogs.printAnswers.push_back(PrintTo(pdf));
+    window->taskPage()->printButton()->click();
+
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x"))
+                          .match(RunTool(QStringLiteral("pdfinfo"), {pdf}));
+    QVERIFY(size.hasMatch());
+    const double rightMargin = size.captured(1).toDouble() - 72;
+    const QString boxes =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("xMax=\"([\\d.]+)\""));
+    double right = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();)
+        right = std::max(right, it.next().captured(1).toDouble());
+    QVERIFY2(right > 0 && right <= rightMargin + 1,
+             qPrintable(QStringLiteral("%1 > %2").arg(right).arg(rightMargin)));
+    // Nothing was cut off: the whole line is there, over several printed lines.
+    const QStringList printed = PdfLines(pdf);
+    QVERIFY(printed.size() > 3);
+    QVERIFY2(
+        printed.join(QString())
+            .remove(QLatin1Char(' '))
+            .contains(
+                QString(window->taskPage()->taskList()->item(0)->text()).remove(QLatin1Char(' '))),
+        qPrintable(printed.join(QLatin1Char('\n'))));
 }
 
 void TaskListPrintTest::cancellingLeavesTheProtocolPaneAlone() {
