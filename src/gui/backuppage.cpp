@@ -59,7 +59,10 @@ void SetWhiteBackground(QWidget* widget) {
 QTextEdit* MakeProtocolPane(const QString& name, QWidget* parent) {
     auto* pane = new QTextEdit(parent);
     pane->setObjectName(name);
-    pane->setReadOnly(true);
+    // The user may type into it, as into the job pages' panes; what is typed goes out with the
+    // mail. Lines written by the program are no edits of the user's, so there is no undo.
+    pane->setAcceptRichText(false);
+    pane->setUndoRedoEnabled(false);
     pane->setLineWrapMode(QTextEdit::NoWrap);
     return pane;
 }
@@ -105,6 +108,8 @@ BackupPage::BackupPage(Direction direction, QWidget* parent)
     m_progress = new QProgressBar;
     m_progress->setObjectName(Name(n.progress));
     m_progress->setValue(0);
+    // At rest the bar shows no "0%"; a running execution shows its percentage.
+    m_progress->setTextVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

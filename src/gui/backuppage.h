@@ -73,7 +73,7 @@ private:
 // The list groups of the job pages are white.
 void SetWhiteBackground(QWidget* widget);
 
-// A read-only protocol pane (the Schedule page's).
+// The Schedule page's protocol pane: plain text the user may also type into.
 QTextEdit* MakeProtocolPane(const QString& name, QWidget* parent = nullptr);
 
 }  // namespace corvane::gui

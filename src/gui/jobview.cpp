@@ -192,6 +192,8 @@ void JobView::CollectionStarted(Page page, bool scheduled) {
 void JobView::ExecutionStarted(Page page, bool scheduled) {
     MainWindow& w = m_window;
     startButton(page)->hide();
+    // The percentage means something only while files are being done.
+    bar(page)->setTextVisible(true);
     w.setPageVisible(w.taskPage(), false);
     w.setPageVisible(w.settingsPage(), false);
     if (!scheduled) w.setPageVisible(w.schedulePage(), false);
@@ -244,8 +246,10 @@ void JobView::Reset() {
 }
 
 void JobView::SetBusy(bool busy) {
-    for (Page page : {Page::Backup, Page::Restore, Page::Transfer})
+    for (Page page : {Page::Backup, Page::Restore, Page::Transfer}) {
         collectButton(page)->setEnabled(!busy);
+        if (!busy) bar(page)->setTextVisible(false);
+    }
 }
 
 }  // namespace corvane::gui

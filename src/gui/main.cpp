@@ -3,7 +3,6 @@
 
 #include "gui/brand.h"
 #include "gui/dialogs.h"
-#include "gui/mainwindow.h"
 #include "gui/splash.h"
 #include "gui/termination.h"
 #include "platform/termination.h"
@@ -20,19 +19,14 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
 
     corvane::gui::QtDialogs dialogs;
-    int status = 0;
-    {
-        corvane::gui::MainWindow window(dialogs);
-        corvane::gui::EndOnTerminationRequest(window);
-        const QStringList arguments = QApplication::arguments();
-        window.FormCreate(arguments.size() > 1 ? arguments.at(1) : QString());
-        window.showFirstTime();
-        if (splash) {
-            splash->show();
-            splash->raise();
-        }
-        status = QApplication::exec();
-    }  // the window's end runs FormDestroy
+    const QStringList arguments = QApplication::arguments();
+    const int status = corvane::gui::RunMainWindow(
+        dialogs, arguments.size() > 1 ? arguments.at(1) : QString(), [&splash] {
+            if (splash) {
+                splash->show();
+                splash->raise();
+            }
+        });
     delete splash;
     corvane::platform::OnTerminationRequest({});
     return status;

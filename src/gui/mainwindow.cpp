@@ -150,7 +150,8 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
     ReadScheduleFile();
     setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
 
-    if (!commandLineFile.isEmpty() && platform::FileExists(ToUtf8(commandLineFile))) {
+    if (!m_exitRequested && !commandLineFile.isEmpty() &&
+        platform::FileExists(ToUtf8(commandLineFile))) {
         if (LoadDefinitionFile(commandLineFile)) {
             modified = false;
             ClearJobPages();
@@ -207,13 +208,21 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!sequence.empty() && modified) SaveTaskButtonClick();
+    if (!MayLeaveTask()) {
+        event->ignore();
+        return;
+    }
     sequence.clear();
     // The folder views never watch the file system, so there is nothing to switch off.
     event->accept();
 }
 
 void MainWindow::ToolButton7Click() {
+    if (!MayLeaveTask()) return;
+    EndProgram();
+}
+
+void MainWindow::EndProgram() {
     m_exitRequested = true;
     // A running pass ends with the file in hand; the shutdown waits for it.
     if (m_run) m_run->RequestStop();

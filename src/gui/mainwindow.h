@@ -156,11 +156,20 @@ public:
 
 public slots:
     void RadioGroup1Click();
-    // "Save as..."; true when the task was saved.
+    // "Save as..."; true when the task was saved. Another file of the chosen name is replaced
+    // only when the user confirms it.
     bool SaveTaskButtonClick();
+    // Before New, opening another task file, closing and "Exit": a task with entries and
+    // unsaved changes is offered for saving (Save, Discard, Cancel). True when the action may
+    // go on: the task was saved, or the user discarded the changes.
+    bool MayLeaveTask();
     void NewTaskButtonClick();
-    // "Exit": ends the program at once; FormClose does not run, FormDestroy does.
+    // "Exit": offers to save a changed task as closing does, then ends the program at once
+    // (EndProgram).
     void ToolButton7Click();
+    // Ends the program without a question; FormClose does not run, FormDestroy does. A request
+    // to end from the system comes here.
+    void EndProgram();
     // The window was minimized: with the scheduler's timer running it leaves the screen and
     // the taskbar for the notification area (where the platform has one).
     void ApplicationEvents1Minimize();

@@ -64,10 +64,14 @@ void MainWindow::ToolButton6Click() {
     QTextEdit* pane = m_schedulePage->protocol();
     pane->clear();
     WriteProtocol(pane, QStringLiteral("Test message sent by Halvorix Corvane e-mail client"));
-    // One test at a time; the result re-enables the button.
+    // One test at a time; the result re-enables the button. The test's line leaves the pane
+    // also when the mail failed: it must not travel with the next pass's mail.
     QToolButton* test = m_settingsPage->testButton();
     test->setEnabled(false);
-    SendNotification(MailFailure::WarningBox, [test](bool) { test->setEnabled(true); });
+    SendNotification(MailFailure::WarningBox, [this, test, lines = PaneLines(pane)](bool sent) {
+        if (!sent) RemoveBottomLines(m_schedulePage->protocol(), lines);
+        test->setEnabled(true);
+    });
 }
 
 }  // namespace corvane::gui

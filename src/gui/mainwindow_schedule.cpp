@@ -52,7 +52,7 @@ void MainWindow::ReadScheduleFile() {
         // for now (a permission, a disk that is not there yet).
         m_schedule = {};
         m_keepScheduleFile = true;
-        m_dialogs.error(this, FromUtf8(e.what()));
+        if (!m_exitRequested) m_dialogs.error(this, FromUtf8(e.what()));
     }
     for (const auto& path : m_schedule.paths()) list->addItem(FromUtf8(path));
 }

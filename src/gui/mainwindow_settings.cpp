@@ -7,11 +7,17 @@
 #include "gui/widgets.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
+#include "platform/registration.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace corvane::gui {
 
@@ -22,14 +28,28 @@ QString MainWindow::settingsFilePath() const {
 void MainWindow::ReadSettingsFile() {
     const settings::SettingsRead read =
         settings::ReadSettings(ToUtf8(settingsFilePath()), ToUtf8(m_myfolder));
-    for (const auto& error : read.errors) m_dialogs.error(this, FromUtf8(error));
+    for (const auto& error : read.errors) {
+        if (m_exitRequested) break;  // the program ends: nobody is left to read them
+        m_dialogs.error(this, FromUtf8(error));
+    }
     ApplySettings(read.settings);
-    if (m_registryMark != "1") RegisterFileType();
+    if (m_registryMark != "1" ||
+        platform::FileTypeRegistrationOutdated(ToUtf8(QCoreApplication::applicationFilePath())))
+        RegisterFileType();
 }
 
 void MainWindow::ApplySettings(const settings::Settings& s) {
-    move(s.left, s.top);  // the centring at the first showing decides in the end
-    resize(s.width, s.height);
+    // The settings file may hold any number (a hand-edited "Width=2147483647"): the window is
+    // kept within the screen, whose size is the most a window's painting is made for.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const int width = std::clamp(s.width, std::min(200, area.width()), area.width());
+    const int height = std::clamp(s.height, std::min(150, area.height()), area.height());
+    // The centring at the first showing decides the place in the end; until then the window
+    // at least touches the screen.
+    move(std::clamp(s.left, area.left() - width + 1, area.left() + area.width() - 1),
+         std::clamp(s.top, area.top() - height + 1, area.top() + area.height() - 1));
+    resize(width, height);
     setWindowState(s.mainFormState != 0 ? windowState() | Qt::WindowMaximized
                                         : windowState() & ~Qt::WindowMaximized);
     for (int i = 0; i < static_cast<int>(s.splitters.size()); ++i)

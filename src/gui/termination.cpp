@@ -16,10 +16,23 @@ void EndOnTerminationRequest(MainWindow& window) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [target] {
-                if (target) target->ToolButton7Click();
+                if (target) target->EndProgram();
             },
             Qt::QueuedConnection);
     });
 }
+
+int RunMainWindow(Dialogs& dialogs, const QString& commandLineFile,
+                  const std::function<void()>& shown) {
+    MainWindow window(dialogs);
+    EndOnTerminationRequest(window);
+    window.FormCreate(commandLineFile);
+    // A request to end while a start-up message box was open ended only that box's event
+    // loop; the main loop must not start after it.
+    if (window.exitRequested()) return 0;
+    window.showFirstTime();
+    if (shown) shown();
+    return QCoreApplication::exec();
+}  // the window's end runs FormDestroy
 
 }  // namespace corvane::gui

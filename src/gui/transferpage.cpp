@@ -50,6 +50,8 @@ TransferPage::TransferPage(QWidget* parent) : QWidget(parent) {
     m_progress = new QProgressBar;
     m_progress->setObjectName(QStringLiteral("ProgressBar2"));
     m_progress->setValue(0);
+    // At rest the bar shows no "0%"; a running execution shows its percentage.
+    m_progress->setTextVisible(false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

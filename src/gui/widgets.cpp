@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace corvane::gui {
 
 RadioGroup::RadioGroup(const QString& name, const QString& caption, const QStringList& items,
@@ -187,18 +189,44 @@ void FolderTree::currentChanged(const QModelIndex& current, const QModelIndex& p
 namespace {
 
 // A panel of the status bar: as wide as designed when there is room, narrower in a narrow
-// window instead of widening it.
+// window. A text wider than the panel is cut in the middle, so that the start and the end of a
+// path (its file name) stay readable; the tooltip holds the whole text.
 class StatusPanel : public QLabel {
 public:
     StatusPanel(int width, QWidget* parent) : QLabel(parent), m_width(width) {
         setMaximumWidth(width);
         setFrameShape(QFrame::StyledPanel);
+        setTextFormat(Qt::PlainText);
     }
     QSize sizeHint() const override { return {m_width, QLabel::sizeHint().height()}; }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    // A quarter of the designed width stays, so that no panel vanishes in a narrow window
+    // (the layout takes the same amount from every panel).
+    QSize minimumSizeHint() const override {
+        return {m_width / 4, QLabel::minimumSizeHint().height()};
+    }
+
+    const QString& wholeText() const { return m_text; }
+    void setWholeText(const QString& text) {
+        m_text = text;
+        Fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
 
 private:
+    void Fit() {
+        const int room = contentsRect().width() - 2 * margin() - std::max(indent(), 0);
+        const QString shown = fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(room, 0));
+        if (shown != text()) QLabel::setText(shown);
+        setToolTip(shown == m_text ? QString() : m_text);
+    }
+
     int m_width;
+    QString m_text;
 };
 
 }  // namespace
@@ -214,9 +242,13 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     }
 }
 
-QString StatusBar::panelText(int panel) const { return this->panel(panel)->text(); }
+QString StatusBar::panelText(int panel) const {
+    return static_cast<const StatusPanel*>(this->panel(panel))->wholeText();
+}
 
-void StatusBar::setPanelText(int panel, const QString& text) { this->panel(panel)->setText(text); }
+void StatusBar::setPanelText(int panel, const QString& text) {
+    static_cast<StatusPanel*>(this->panel(panel))->setWholeText(text);
+}
 
 QWidget* MakeToolBar(const QString& name, QWidget* parent) {
     auto* bar = new QWidget(parent);

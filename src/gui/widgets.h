@@ -115,8 +115,11 @@ public:
     static constexpr int kPanels = 6;
     explicit StatusBar(QWidget* parent = nullptr);
 
+    // The whole text of a panel. A panel too narrow for it shows it cut in the middle ("…")
+    // and the whole text as its tooltip.
     QString panelText(int panel) const;
     void setPanelText(int panel, const QString& text);
+    // The panel's label; its text() is what the panel shows.
     QLabel* panel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
 
 private:

@@ -126,6 +126,8 @@ void JobsTest::aBackupFromCollectionToCompletion() {
     QCOMPARE(w.statusBar1()->panelText(3), QStringLiteral("Backup 3 files (2 MB)"));
     QCOMPARE(page->progressBar()->value(), 0);
     QCOMPARE(page->progressBar()->maximum(), 2);
+    // No "0%" while the user reviews the lists: the percentage belongs to a running execution.
+    QVERIFY(!page->progressBar()->isTextVisible());
     const QStringList collected = Messages(page->protocol()->lines());
     QCOMPARE(collected.size(), 2);
     QVERIFY(collected[0].startsWith("Backup target: 1 directories, 3 files"));
@@ -144,7 +146,9 @@ void JobsTest::aBackupFromCollectionToCompletion() {
     QCOMPARE(question.defaultButton, QMessageBox::No);
     QCOMPARE(question.icon, QMessageBox::Warning);
     QVERIFY(page->startButton()->isHidden());
+    QVERIFY(page->progressBar()->isTextVisible());
     WAIT_IDLE(w);
+    QVERIFY(!page->progressBar()->isTextVisible());
 
     const QStringList done = Messages(page->protocol()->lines());
     QCOMPARE(done.mid(0, kBackupMessages.size()), kBackupMessages);

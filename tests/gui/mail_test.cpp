@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -56,12 +57,13 @@ class MailTest : public QObject {
 private slots:
     void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
     void testMailGoesOutAndEmptiesTheProtocol();
-    void failedTestMailWarnsAndKeepsTheLines_data();
-    void failedTestMailWarnsAndKeepsTheLines();
+    void failedTestMailWarnsAndEmptiesTheProtocol_data();
+    void failedTestMailWarnsAndEmptiesTheProtocol();
     void testNeedsAllFiveFields_data();
     void testNeedsAllFiveFields();
     void unattendedFailureIsAProtocolLine();
     void linesWrittenDuringTheMailStay();
+    void whatTheUserTypesIsMailed();
     void closingDuringAHangingMailDoesNotWait();
     void deletionGuardSetting();
     void testMailOverTls_data();
@@ -106,13 +108,13 @@ void MailTest::testMailGoesOutAndEmptiesTheProtocol() {
         kTestText);
 }
 
-void MailTest::failedTestMailWarnsAndKeepsTheLines_data() {
+void MailTest::failedTestMailWarnsAndEmptiesTheProtocol_data() {
     QTest::addColumn<bool>("closedPort");
     QTest::newRow("closed port") << true;
     QTest::newRow("refused login") << false;
 }
 
-void MailTest::failedTestMailWarnsAndKeepsTheLines() {
+void MailTest::failedTestMailWarnsAndEmptiesTheProtocol() {
     QFETCH(bool, closedPort);
     TestHome home;
     SmtpTestServer server({.user = "alice@example.org", .password = "secret", .requireAuth = true});
@@ -136,7 +138,9 @@ void MailTest::failedTestMailWarnsAndKeepsTheLines() {
                             "connection to your internet provider!"));
     // The reason below the text: what the user needs to mend the settings.
     QCOMPARE(dialogs.messages[0].informativeText, finished.at(0).at(1).toString());
-    QCOMPARE(Messages(window->schedulePage()->protocol()), QStringList{kTestText});
+    // The test's line leaves the pane as after a sent test: the next pass's mail must not
+    // carry it.
+    QVERIFY(window->schedulePage()->protocol()->document()->isEmpty());
     QVERIFY(window->settingsPage()->testButton()->isEnabled());
     QVERIFY(server.mails().empty());
 }
@@ -213,6 +217,31 @@ void MailTest::linesWrittenDuringTheMailStay() {
     QCOMPARE(mails.size(), size_t(1));
     QVERIFY(mails[0].body.find("second") < mails[0].body.find("first"));
     QVERIFY(mails[0].body.find("meanwhile") == std::string::npos);
+}
+
+void MailTest::whatTheUserTypesIsMailed() {
+    TestHome home;
+    SmtpTestServer server;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    FillMailSettings(*window, server.port(), QStringLiteral("secret"), false);
+    QTextEdit* pane = window->schedulePage()->protocol();
+    QVERIFY(!pane->isReadOnly());
+    WriteProtocol(pane, QStringLiteral("Scheduled tasks "));
+    pane->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(pane, QStringLiteral("Disk swapped on Monday"));
+    QTest::keyClick(pane, Qt::Key_Return);
+    QSignalSpy finished(window.get(), &MainWindow::notificationFinished);
+
+    window->SendNotification();
+    QVERIFY(finished.wait(kMailWait));
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    const auto mails = server.mails();
+    QCOMPARE(mails.size(), size_t(1));
+    const size_t typed = mails[0].body.find("Disk swapped on Monday\n");
+    QVERIFY2(typed != std::string::npos, mails[0].body.c_str());
+    QVERIFY(typed < mails[0].body.find("Scheduled tasks"));
+    QVERIFY(pane->document()->isEmpty());
 }
 
 void MailTest::closingDuringAHangingMailDoesNotWait() {

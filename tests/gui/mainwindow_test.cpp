@@ -15,12 +15,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
@@ -50,6 +53,9 @@ private slots:
     void closingIsRefusedWhileTheSchedulerRuns();
     void exitSkipsTheCloseHandlingButWritesTheSettings();
     void aTerminationRequestEndsLikeExit();
+    void aTerminationRequestDuringAStartUpBoxEndsTheProgram();
+    void aWindowSizeBeyondTheScreenIsFittedToIt();
+    void aStatusTextTooWideIsCutInTheMiddle();
     void leavingDataBackupHidesStartBackup();
     void minimizingAndTheNotificationArea();
 };
@@ -217,7 +223,7 @@ void MainWindowTest::settingsComeBackAfterARestart() {
     QDir().mkpath(folder);
     {
         auto window = StartMainWindow(dialogs);
-        window->resize(900, 700);
+        window->resize(700, 500);  // within the test screen: a larger size is fitted to it
         for (int n = 1; n <= 13; ++n) window->splitter(n)->setPaneSize(100 + n);
         SchedulePage* schedule = window->schedulePage();
         schedule->weeklyButton()->setChecked(true);
@@ -242,7 +248,7 @@ void MainWindowTest::settingsComeBackAfterARestart() {
     QVERIFY(dialogs.messages.empty());
     QVERIFY(window->isMaximized());
     window->setWindowState(Qt::WindowNoState);
-    QCOMPARE(window->size(), QSize(900, 700));
+    QCOMPARE(window->size(), QSize(700, 500));
     for (int n = 1; n <= 13; ++n) QCOMPARE(window->splitter(n)->paneSize(), 100 + n);
     SchedulePage* schedule = window->schedulePage();
     QVERIFY(schedule->weeklyButton()->isChecked());
@@ -336,14 +342,37 @@ void MainWindowTest::closingWithAModifiedTaskOffersSaveAs() {
     window->sequence.push_back({"/a", "/b", 0});
     window->ShowTaskList();
     window->modified = true;
-    QVERIFY(window->close());  // the save dialog is cancelled; the window closes all the same
+
+    // Cancel, or a cancelled save dialog, keeps the window and the task.
+    dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
+    QVERIFY(!window->close());
+    QVERIFY(!window->close());
+    QCOMPARE(dialogs.messages.size(), size_t{2});
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
+    QCOMPARE(window->sequence.size(), size_t{1});
+    QVERIFY(window->modified);
+
+    // Saved, the window closes.
+    const QString file = home.file(QStringLiteral("kept.cvd"));
+    dialogs.messageAnswers = {QMessageBox::Save};
+    dialogs.saveAnswers = {file};
+    QVERIFY(window->close());
+    QVERIFY(ReadBytes(file).contains("/a\r\n/b\r\n"));
     QVERIFY(window->sequence.empty());
+
+    // Discarded, it closes without a save dialog.
+    auto discarded = StartMainWindow(dialogs);
+    discarded->sequence.push_back({"/a", "/b", 0});
+    discarded->modified = true;
+    dialogs.messageAnswers = {QMessageBox::Discard};
+    QVERIFY(discarded->close());
+    QCOMPARE(dialogs.saveRequests.size(), size_t{2});
 
     // An empty or unmodified task is closed without a question.
     auto other = StartMainWindow(dialogs);
     QVERIFY(other->close());
-    QCOMPARE(dialogs.saveRequests.size(), size_t{1});
+    QCOMPARE(dialogs.messages.size(), size_t{4});
+    QCOMPARE(dialogs.saveRequests.size(), size_t{2});
 }
 
 void MainWindowTest::closingIsRefusedWhileTheSchedulerRuns() {
@@ -368,6 +397,14 @@ void MainWindowTest::exitSkipsTheCloseHandlingButWritesTheSettings() {
     window->modified = true;
     window->exit_disabled = true;
     window->schedulePage()->intervalMinutes()->setValue(15);
+
+    // A changed task is offered for saving as closing does; Cancel keeps the program running.
+    dialogs.messageAnswers = {QMessageBox::Cancel};
+    window->settingsPage()->exitButton()->click();
+    QVERIFY(!window->exitRequested());
+    QCOMPARE(dialogs.messages.size(), size_t{1});
+
+    dialogs.messageAnswers = {QMessageBox::Discard};
     window->settingsPage()->exitButton()->click();
     QVERIFY(window->exitRequested());
     window.reset();
@@ -385,6 +422,114 @@ void MainWindowTest::aTerminationRequestEndsLikeExit() {
     QTRY_VERIFY_WITH_TIMEOUT(window->exitRequested(), 20000);
     window.reset();
     QVERIFY(ReadBytes(home.settingsFile()).contains("TI2=9\r\n"));
+}
+
+namespace {
+
+// Message boxes as the real ones behave: each runs an event loop of its own until it is
+// answered or the program ends. The first one asks the program to end, as a logout does.
+class EndingDialogs : public ScriptedDialogs {
+public:
+    QMessageBox::StandardButton message(QWidget* parent,
+                                        const gui::MessageRequest& request) override {
+        ScriptedDialogs::message(parent, request);
+        if (messages.size() == 1) std::raise(SIGTERM);
+        QEventLoop loop;
+        // Only a guard against a hang of a broken build; the box is ended by the request.
+        QTimer::singleShot(60000, &loop, [&loop] { loop.exit(); });
+        loop.exec();
+        // Had the program gone on to its main loop, this ends it with a status that tells.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(7); }, Qt::QueuedConnection);
+        return QMessageBox::Ok;
+    }
+};
+
+// An end request with no event loop running (as "Exit" in a test) leaves Qt's "quit now" mark
+// set, which ends every later event loop at once; a round of the application's loop clears it.
+void ClearQuitMark() {
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+}  // namespace
+
+void MainWindowTest::aTerminationRequestDuringAStartUpBoxEndsTheProgram() {
+    ClearQuitMark();
+    TestHome home;
+    // Two values that cannot be read: each would get an error box at the start.
+    WriteBytes(home.settingsFile(), "[Position]\r\nTI1=abc\r\nTI2=x\r\n");
+    EndingDialogs dialogs;
+    bool shown = false;
+    const int status = RunMainWindow(dialogs, {}, [&shown] { shown = true; });
+    QCoreApplication::processEvents();  // the guard's call, if it was posted
+    QCOMPARE(status, 0);
+    QVERIFY(!shown);
+    QCOMPARE(dialogs.messages.size(), size_t{1});
+    // It ended as "Exit" does: the settings were written.
+    QVERIFY(ReadBytes(home.settingsFile()).contains("TI1=60\r\n"));
+    ClearQuitMark();
+}
+
+void MainWindowTest::aWindowSizeBeyondTheScreenIsFittedToIt() {
+    TestHome home;
+    WriteBytes(home.settingsFile(),
+               "[Position]\r\nTop=2147483647\r\nLeft=-2147483648\r\nHeight=2147483647\r\n"
+               "Width=2147483647\r\n");
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    const QRect screen = window->screen()->availableGeometry();
+    QVERIFY(window->width() <= screen.width());
+    QVERIFY(window->height() <= screen.height());
+    window->showFirstTime();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(!window->grab().isNull());  // painting every page's groups at that size
+    QVERIFY(screen.contains(window->geometry().topLeft()));
+    window.reset();
+    const settings::SettingsRead read =
+        settings::ReadSettings(ToUtf8(home.settingsFile()), ToUtf8(home.programFolder()));
+    QVERIFY(read.settings.width <= screen.width());
+    QVERIFY(read.settings.height <= screen.height());
+}
+
+void MainWindowTest::aStatusTextTooWideIsCutInTheMiddle() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    window->resize(800, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    StatusBar* bar = window->statusBar1();
+    const QString path = QStringLiteral(
+        "/home/someone/Documents/Corvane/a rather deep folder/with more folders/below "
+        "it/and even more of them/photos-of-the-year.cvd");
+    const QString figure = QStringLiteral("123456 source files (98765 MB) to be copied now");
+    for (const auto& [panel, text] : {std::pair{0, path}, std::pair{3, figure}}) {
+        bar->setPanelText(panel, text);
+        const QLabel* label = bar->panel(panel);
+        QCOMPARE(bar->panelText(panel), text);  // the whole text stays the panel's text
+        QTRY_VERIFY2(label->text() != text && label->text().contains(QChar(0x2026)),
+                     qPrintable(label->text()));
+        // The start and the end (the file name) stay readable.
+        QCOMPARE(label->text().front(), text.front());
+        QCOMPARE(label->text().back(), text.back());
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                label->contentsRect().width());
+        QCOMPARE(label->toolTip(), text);
+    }
+    // A text that fits is shown whole, without a tooltip; so is one that fits after a widening.
+    bar->setPanelText(3, QStringLiteral("9 MB"));
+    QCOMPARE(bar->panel(3)->text(), QStringLiteral("9 MB"));
+    QVERIFY(bar->panel(3)->toolTip().isEmpty());
+    const QString medium = QStringLiteral("/home/someone/Documents/Corvane/photos-2026.cvd");
+    bar->setPanelText(0, medium);
+    QVERIFY(bar->panel(0)->fontMetrics().horizontalAdvance(medium) <
+            bar->panel(0)->maximumWidth() - 10);
+    if (bar->panel(0)->text() != medium) {
+        window->resize(3000, 600);
+        QTRY_COMPARE(bar->panel(0)->text(), medium);
+        QVERIFY(bar->panel(0)->toolTip().isEmpty());
+    }
 }
 
 void MainWindowTest::leavingDataBackupHidesStartBackup() {
