@@ -40,8 +40,11 @@ void ScheduledRun::ProtocolScrolled() {
 
 void ScheduledRun::TaskLoaded(const std::string& path, const tasks::Task& task) {
     MainWindow* window = &m_window;
-    m_jobs.PostToWindow(
-        [window, path = FromUtf8(path), task] { window->ShowTask(path, task); });
+    // The task stands as in its file: nothing of it is unsaved.
+    m_jobs.PostToWindow([window, path = FromUtf8(path), task] {
+        window->ShowTask(path, task);
+        window->modified = false;
+    });
 }
 
 void ScheduledRun::FilesDone() {
