@@ -339,7 +339,7 @@ void MailTest::testMailRefusesACertificateThatDoesNotVerify() {
     QVERIFY2(
         dialogs.messages[0].informativeText.contains(QStringLiteral("certificate verify failed")),
         qPrintable(dialogs.messages[0].informativeText));
-    QCOMPARE(Messages(window->schedulePage()->protocol()), QStringList{kTestText});
+    QVERIFY(window->schedulePage()->protocol()->document()->isEmpty());  // a failed test
     QVERIFY(server.mails().empty());
     QCOMPARE(server.plainLogins(), std::string());
 }
