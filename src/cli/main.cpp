@@ -21,5 +21,11 @@ int main(int argc, char** argv) {
         std::fputs(corvane::cli::Usage().c_str(), stdout);
         return corvane::cli::kExitOk;
     }
+    if (options.version) {
+        std::fputs(corvane::cli::VersionText().c_str(), stdout);
+        return corvane::cli::kExitOk;
+    }
+    // Someone is watching: show how far the execution is.
+    if (corvane::platform::IsTerminal(stderr)) options.progress = true;
     return corvane::cli::Run(options);
 }

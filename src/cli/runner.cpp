@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include "progress.h"
+
 #include "engine/sync_engine.h"
 #include "platform/termination.h"
 #include "protocol/protocol_line.h"
@@ -18,10 +20,20 @@ using engine::JobEnd;
 using engine::Page;
 
 // Prints protocol lines as they come and keeps the texts of the status panels and captions
-// for the dry run's summary.
+// for the dry run's summary. With a progress line, it reports the files done to it.
 class ConsoleObserver : public engine::JobObserver {
 public:
-    void ProtocolLine(Page, const std::string& line) override { PrintLine(line); }
+    explicit ConsoleObserver(ProgressLine* progress) : m_progress(progress) {}
+
+    void ProtocolLine(Page, const std::string& line) override {
+        // stdout and stderr may share a terminal: the protocol line goes above the progress.
+        if (m_progress) m_progress->Hide();
+        PrintLine(line);
+        if (m_progress) m_progress->Show();
+    }
+    void ItemDone(Page, Box box, std::string_view item) override {
+        if (m_progress) m_progress->ItemDone(box, item);
+    }
     void StatusPanel(int panel, const std::string& text) override {
         if (!text.empty()) panels[panel] = text;
     }
@@ -35,6 +47,9 @@ public:
 
     std::map<int, std::string> panels;
     std::map<Box, std::string> captions;
+
+private:
+    ProgressLine* m_progress;
 };
 
 std::atomic<int> g_signal{0};
@@ -86,20 +101,32 @@ int ExitStatus(const engine::JobReport& report) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: corvane-run [--restore] [--dry-run] [--no-deletion-guard] FILE.cvd\n"
+    return "usage: corvane-run [--restore] [--dry-run] [--no-deletion-guard] [--progress] "
+           "FILE.cvd\n"
+           "       corvane-run --help | --version\n"
            "\n"
            "Runs the task of a definition file without asking, as a scheduled pass does:\n"
-           "collects what differs, then executes (a Data Backup task as a backup, or with\n"
-           "--restore as a restore; a Data Transfer task as a transfer). Protocol lines go\n"
-           "to stdout, oldest first. --dry-run prints the collected lists instead (copy,\n"
-           "replace, move, delete, mkdir, rmdir) and changes nothing. Ctrl-C stops after\n"
-           "the file in hand.\n"
+           "collects what differs, then executes (a Data Backup task as a backup, a Data\n"
+           "Transfer task as a transfer). Protocol lines go to stdout, oldest first.\n"
+           "Ctrl-C stops after the file in hand.\n"
+           "\n"
+           "Options:\n"
+           "  --restore            run a Data Backup task backwards, as a restore\n"
+           "  --dry-run            print the collected lists instead (copy, replace, move,\n"
+           "                       delete, mkdir, rmdir) and change nothing\n"
+           "  --no-deletion-guard  let deletions run that the deletion guard holds back\n"
+           "  --progress           show a line on stderr that follows the execution: files\n"
+           "                       and MB done of the total, speed, time left (shown\n"
+           "                       anyway when stderr is a terminal)\n"
+           "  --version            print the program's name and version\n"
+           "  -h, --help           print this text\n"
+           "  --                   the next argument is the task file, even if it starts\n"
+           "                       with '-'\n"
            "\n"
            "An entry whose folders cannot be reached, or whose source and target are the\n"
            "same folder or lie one inside the other, is not executed. The deletion guard\n"
            "holds back the deletions of a backup or restore that would remove more than\n"
-           "half of the files in its target folders (and at least 10);\n"
-           "--no-deletion-guard lets them run this once.\n"
+           "half of the files in its target folders (and at least 10).\n"
            "\n"
            "Exit status:\n"
            "  0    everything was done, or there was nothing to do\n"
@@ -107,6 +134,10 @@ std::string Usage() {
            "  2    bad usage, or a task file that cannot be read\n"
            "  3    an entry was not executed, or deletions were held back (wins over 1)\n"
            "  130  stopped by Ctrl-C\n";
+}
+
+std::string VersionText() {
+    return "corvane-run (Corvane) " CORVANE_VERSION "\n";
 }
 
 bool ParseArguments(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -120,8 +151,12 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             options.dryRun = true;
         } else if (!onlyFiles && arg == "--no-deletion-guard") {
             options.deletionGuard = false;
+        } else if (!onlyFiles && arg == "--progress") {
+            options.progress = true;
         } else if (!onlyFiles && (arg == "--help" || arg == "-h")) {
             options.help = true;
+        } else if (!onlyFiles && arg == "--version") {
+            options.version = true;
         } else if (!onlyFiles && arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -132,7 +167,7 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
             return false;
         }
     }
-    if (options.file.empty() && !options.help) {
+    if (options.file.empty() && !options.help && !options.version) {
         error = "no task file given";
         return false;
     }
@@ -153,7 +188,9 @@ int Run(const Options& options) {
         return kExitUsage;
     }
 
-    ConsoleObserver observer;
+    // Declared before the engine: the line needs the engine's lists until it is gone.
+    ProgressLine progress(stderr);
+    ConsoleObserver observer(options.progress && !options.dryRun ? &progress : nullptr);
     engine::SyncEngine engine(observer);
     engine.state().lookOnly = options.dryRun;
     // Like the Stop button: the job finishes the file in hand, then ends.
@@ -207,9 +244,11 @@ int Run(const Options& options) {
         engine.EndJob();
         return interrupted();
     }
+    if (options.progress) progress.Start(engine.state());
     const engine::RunResult result = transfer          ? engine.RunTransfer()
                                      : options.restore ? engine.RunRestore()
                                                        : engine.RunBackup();
+    progress.Finish();
     if (result.end == JobEnd::Stopped) return interrupted();
     return ExitStatus(engine.report());
 }

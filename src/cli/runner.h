@@ -21,7 +21,11 @@ struct Options {
     // Backups and restores hold back deletions that would remove more than half of the target
     // files (at least 10), as a scheduled pass does; --no-deletion-guard lets them run.
     bool deletionGuard = true;
+    // A progress line on stderr while the files are carried across (--progress; main() also
+    // turns it on when stderr is a terminal).
+    bool progress = false;
     bool help = false;
+    bool version = false;
     std::string file;
 };
 
@@ -30,6 +34,8 @@ bool ParseArguments(const std::vector<std::string>& args, Options& options, std:
 
 // The usage text.
 std::string Usage();
+// The program's name and version, one line.
+std::string VersionText();
 
 // Loads the task, collects, and prints the lists (dry run) or executes them; protocol lines go
 // to stdout as they are written, errors to stderr. Returns the exit code.

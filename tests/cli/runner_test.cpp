@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -38,23 +43,18 @@ struct Outcome {
     }
 };
 
-std::string ReadAll(int fd) {
-    std::string data;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-        data.append(buffer, static_cast<size_t>(n));
-    return data;
-}
-
-// Starts corvane-run with the arguments; with a `wrapper` (a program and its arguments, found
-// on PATH), the wrapper runs it.
-pid_t Start(const Lines& args, int& outFd, int& errFd, const Lines& wrapper = {}) {
+// Starts corvane-run with the arguments, stdout and stderr on pipes; with a `wrapper` (a
+// program and its arguments, found on PATH), the wrapper runs it; with an `errTarget`, stderr
+// goes there instead.
+pid_t Start(const Lines& args, int& outFd, int& errFd, const Lines& wrapper = {},
+            int errTarget = -1) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
-        dup2(err[1], 2);
+        dup2(errTarget >= 0 ? errTarget : err[1], 2);
+        if (errTarget >= 0) close(errTarget);
         close(out[0]);
         close(err[0]);
         std::vector<char*> argv;
@@ -79,12 +79,36 @@ int Wait(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 256 + WTERMSIG(status);
 }
 
+// Reads both until each has ended (end of file, or EIO: a terminal whose other side closed),
+// so that neither output waits on a full pipe while the other is read.
+void ReadBoth(int firstFd, std::string& first, int secondFd, std::string& second) {
+    pollfd fds[2] = {{firstFd, POLLIN, 0}, {secondFd, POLLIN, 0}};
+    std::string* texts[2] = {&first, &second};
+    int remaining = 2;
+    while (remaining > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                texts[i]->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                fds[i].fd = -1;
+                --remaining;
+            }
+        }
+    }
+}
+
 Outcome RunTool(const Lines& args, const Lines& wrapper = {}) {
     int outFd = -1, errFd = -1;
     const pid_t pid = Start(args, outFd, errFd, wrapper);
     Outcome o;
-    o.err = ReadAll(errFd);  // small: never fills its pipe before stdout is read
-    o.out = ReadAll(outFd);
+    ReadBoth(outFd, o.out, errFd, o.err);
     close(outFd);
     close(errFd);
     o.status = Wait(pid);
@@ -431,7 +455,9 @@ TEST_F(Runner, NeverLosesData) {
          {"vb/f0:x", "vb/f11:x", "vb/new:n"}},
         // Each run used to delete the other entry's files: the second run must find nothing.
         {"two entries on one target",
-         [&](const std::string& r) { files(r, {"s1/a:1", "s2/b:2"}); },
+         [&](const std::string& r) {
+             files(r, {"s1/a:1", "s2/b:2"});
+         },
          {{"s1", "t"}, {"s2", "t"}},
          {{}, {}},
          0,
@@ -582,6 +608,86 @@ TEST_F(Runner, CtrlCStopsAfterTheFileInHand) {
     EXPECT_TRUE(signalled);
     EXPECT_LT(failures, 2000);
     EXPECT_EQ(collected.find("Backup completed"), std::string::npos);
+}
+
+// A small backup with work in every step that counts: files to copy and to replace, and a
+// file to delete.
+void WriteBackupWork(const std::string& src, const std::string& dst) {
+    for (int i = 0; i < 4; ++i)
+        corvane::test::WriteFile(src + "/d/f" + std::to_string(i), std::string(100000, 'x'));
+    corvane::test::WriteFile(src + "/changed", std::string(100000, 'n'));
+    corvane::test::WriteFile(dst + "/changed", "old");
+    SetTime(dst + "/changed", 1000000000);
+    corvane::test::WriteFile(dst + "/gone", "g");
+}
+
+// The progress goes to stderr alone, as one line written over and over ("\r") and blanked out
+// at the end; the protocol on stdout is the same as without it.
+TEST_F(Runner, ProgressIsOneLineOnStderrThatLeavesTheProtocolAlone) {
+    WriteTask(task, 0, src, dst);
+    WriteBackupWork(src, dst);
+    const Outcome plain = RunTool({task});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "") << "stderr is no terminal: no progress unless asked for";
+
+    fs::remove_all(dst);
+    WriteBackupWork(src, dst);
+    const Outcome shown = RunTool({"--progress", task});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.Messages(), plain.Messages());
+    EXPECT_EQ(shown.out.find('\r'), std::string::npos);
+    EXPECT_EQ(shown.out.find(" files, "), std::string::npos);
+
+    const std::string& err = shown.err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    EXPECT_NE(err.find("\r0 of 5 files, 0.0 of 0.5 MB"), std::string::npos) << err;
+    EXPECT_NE(err.find("\r5 of 5 files, 0.5 of 0.5 MB, "), std::string::npos) << err;
+    // What is left on the screen at the end: nothing but blanks.
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.back(), '\r');
+    const size_t lastLine = err.rfind('\r', err.size() - 2);
+    ASSERT_NE(lastLine, std::string::npos);
+    EXPECT_EQ(err.find_first_not_of(' ', lastLine + 1), err.size() - 1) << err;
+}
+
+TEST_F(Runner, OnATerminalTheProgressShowsUnasked) {
+    int terminal = -1, terminalSide = -1;
+    if (openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+    WriteTask(task, 0, src, dst);
+    WriteBackupWork(src, dst);
+
+    int outFd = -1, errFd = -1;
+    const pid_t pid = Start({task}, outFd, errFd, {}, terminalSide);
+    close(terminalSide);
+    close(errFd);
+    std::string out, screen;
+    ReadBoth(outFd, out, terminal, screen);
+    close(outFd);
+    close(terminal);
+    EXPECT_EQ(Wait(pid), 0) << out;
+    EXPECT_NE(screen.find("5 of 5 files, 0.5 of 0.5 MB, "), std::string::npos) << screen;
+    EXPECT_NE(out.find("Backup completed"), std::string::npos) << out;
+    EXPECT_EQ(out.find(" files, "), std::string::npos) << out;
+}
+
+TEST_F(Runner, HelpNamesEveryOptionAndExitStatusVersionNamesTheProgram) {
+    const Outcome help = RunTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--restore", "--dry-run", "--no-deletion-guard", "--progress",
+                               "--version", "--help", "-h,", "\n  --  "})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    for (const char* status : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  130  "})
+        EXPECT_NE(help.out.find(status), std::string::npos) << status;
+
+    const Outcome version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out.rfind("corvane-run (Corvane) ", 0), 0u) << version.out;
+    EXPECT_TRUE(version.out.size() > 22 &&
+                std::isdigit(static_cast<unsigned char>(version.out[22])))
+        << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
 }
 
 }  // namespace

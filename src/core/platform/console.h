@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,5 +14,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Lets a console show the UTF-8 text that the program writes to stdout and stderr (Windows:
 // the console's output code page, restored at exit; elsewhere there is nothing to do).
 void UseUtf8Console();
+
+// Whether the stream is a terminal (a console window), where a person reads what it shows.
+bool IsTerminal(std::FILE* stream);
 
 }  // namespace corvane::platform

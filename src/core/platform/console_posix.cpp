@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "platform/console.h"
 
 namespace corvane::platform {
@@ -7,5 +9,9 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void UseUtf8Console() {}
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) == 1;
+}
 
 }  // namespace corvane::platform

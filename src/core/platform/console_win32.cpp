@@ -1,3 +1,5 @@
+#include <io.h>
+
 #include <cstdlib>
 
 #include "platform/console.h"
@@ -31,6 +33,10 @@ void UseUtf8Console() {
     g_outputCodePage = GetConsoleOutputCP();
     if (g_outputCodePage == 0 || g_outputCodePage == CP_UTF8) return;
     if (SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsole);
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return _isatty(_fileno(stream)) != 0;
 }
 
 }  // namespace corvane::platform
