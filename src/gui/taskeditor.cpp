@@ -157,13 +157,39 @@ void TaskEditor::AddEntry(const QString& source, const QString& target) {
     m_window.modified = true;
 }
 
+bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
+    QString why;
+    switch (platform::RelateFolders(ToUtf8(source), ToUtf8(target))) {
+        case platform::FolderRelation::Apart:
+            return false;
+        case platform::FolderRelation::Same:
+            why = QStringLiteral("Source and target are the same folder.");
+            break;
+        case platform::FolderRelation::FirstInsideSecond:
+            why = QStringLiteral(
+                "The source folder lies inside the target folder: the backup "
+                "would delete it as a file of the target.");
+            break;
+        case platform::FolderRelation::SecondInsideFirst:
+            why = QStringLiteral(
+                "The target folder lies inside the source folder: every run "
+                "would copy the backup into itself once more.");
+            break;
+    }
+    m_window.dialogs().warning(
+        &m_window, QStringLiteral("Folders overlap"),
+        QStringLiteral("%1\n\nSource: %2\nTarget: %3\n\nChoose a target folder that lies apart "
+                       "from the source folder.")
+            .arg(why, source, target));
+    return true;
+}
+
 void TaskEditor::AddTaskButtonClick() {
     m_page.deleteTaskButton()->setEnabled(false);
     const QString source = m_page.sourceTree()->path();
     const QString target = m_page.targetTree()->path();
-    // The exact text is compared on purpose: the same folder in other letter case is another
-    // folder where the file system tells case apart.
-    if (Qualifies(source) && Qualifies(target) && source != target) AddEntry(source, target);
+    if (Qualifies(source) && Qualifies(target) && !RefuseOverlap(source, target))
+        AddEntry(source, target);
     m_window.ShowTaskList();
 }
 
@@ -172,7 +198,7 @@ void TaskEditor::AddmydocsClick() {
     // An account without a documents folder gives no source at all: that adds nothing.
     const QString documents = FromUtf8(platform::DocumentsFolder());
     const QString target = m_page.targetTree()->path();
-    if (Qualifies(documents) && Qualifies(target) && documents != target)
+    if (Qualifies(documents) && Qualifies(target) && !RefuseOverlap(documents, target))
         AddEntry(documents, target);
     m_window.ShowTaskList();
 }
@@ -189,7 +215,7 @@ void TaskEditor::EditTaskButtonClick() {
         const QString source = form.sourceEdit()->text();
         const QString target = form.targetEdit()->text();
         if (platform::DirectoryExists(ToUtf8(source)) &&
-            platform::DirectoryExists(ToUtf8(target))) {
+            platform::DirectoryExists(ToUtf8(target)) && !RefuseOverlap(source, target)) {
             tasks::definition& changed = m_window.sequence[static_cast<size_t>(index)];
             changed.source = ToUtf8(source);
             changed.target = ToUtf8(target);

@@ -44,6 +44,9 @@ private:
     // Appends an entry unless its list line is already in the task list; always marks the task
     // modified and rebuilds the list.
     void AddEntry(const QString& source, const QString& target);
+    // An entry whose folders are the same or lie one inside the other is never executed: the
+    // editor refuses it, with a warning that says why. True when refused.
+    bool RefuseOverlap(const QString& source, const QString& target);
     void OptionClick(int option);
     // Shows entry `index` in the trees and its option group, as selecting it does.
     void ShowEntry(int index);

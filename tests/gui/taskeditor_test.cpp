@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,7 +84,8 @@ private slots:
     void theTreesOpenAtHome();
     void addTakesTheChosenFoldersAndOption_data();
     void addTakesTheChosenFoldersAndOption();
-    void addRefusesASourceEqualToTheTarget();
+    void addRefusesOverlappingFoldersAndSaysWhy_data();
+    void addRefusesOverlappingFoldersAndSaysWhy();
     void otherLetterCaseIsAnotherFolder();
     void aDuplicateLineIsRefusedButMarksTheTaskModified_data();
     void aDuplicateLineIsRefusedButMarksTheTaskModified();
@@ -144,7 +146,7 @@ void TaskEditorTest::addTakesTheChosenFoldersAndOption() {
     editor.window->modified = false;
 
     const QString source = editor.folder("data");
-    const QString target = editor.folder("data/mirror");  // a target inside the source is fine
+    const QString target = editor.folder("mirror");
     editor.choose(source, target);
     // The preview uses " <-> " for either kind.
     QCOMPARE(page->previewLabel()->text(), prefix + source + " <-> " + target);
@@ -160,14 +162,48 @@ void TaskEditorTest::addTakesTheChosenFoldersAndOption() {
     QCOMPARE(editor.window->isPageVisible(editor.window->transferPage()), kind == 1);
 }
 
-void TaskEditorTest::addRefusesASourceEqualToTheTarget() {
+void TaskEditorTest::addRefusesOverlappingFoldersAndSaysWhy_data() {
+    QTest::addColumn<QString>("source");  // relative to home
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the same folder") << "data"
+                                     << "data"
+                                     << "the same folder";
+    QTest::newRow("target inside source") << "data"
+                                          << "data/backup"
+                                          << "target folder lies inside the source";
+    QTest::newRow("source inside target") << "x/photos"
+                                          << "x"
+                                          << "source folder lies inside the target";
+    QTest::newRow("the same folder through a link") << "data"
+                                                    << "link"
+                                                    << "the same folder";
+}
+
+void TaskEditorTest::addRefusesOverlappingFoldersAndSaysWhy() {
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
     Editor editor;
-    const QString folder = editor.folder("same");
-    editor.add(folder, folder);
+    editor.folder("data/backup");
+    editor.folder("x/photos");
+    QVERIFY(QFile::link(editor.home.file("data"), editor.home.file("link")));
+    editor.add(editor.home.file(source), editor.home.file(target));
     QVERIFY(editor.window->sequence.empty());
     QVERIFY(editor.lines().isEmpty());
     QVERIFY(!editor.window->modified);
     QVERIFY(editor.page->kindGroup()->isEnabled());
+    QCOMPARE(editor.dialogs.messages.size(), size_t{1});
+    const MessageRequest& box = editor.dialogs.messages[0];
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(reason, Qt::CaseInsensitive), qPrintable(box.text));
+    QVERIFY2(box.text.contains(editor.home.file(target)), qPrintable(box.text));
+
+    // Folders that lie apart, one name the prefix of the other's, are added without a word.
+    editor.folder("data2");
+    editor.add(editor.home.file("data"), editor.home.file("data2"));
+    QCOMPARE(editor.window->sequence.size(), size_t{1});
+    QCOMPARE(editor.dialogs.messages.size(), size_t{1});
 }
 
 void TaskEditorTest::otherLetterCaseIsAnotherFolder() {
@@ -216,18 +252,21 @@ void TaskEditorTest::editGoesThroughTheEntryDialog_data() {
     QTest::addColumn<QString>("newTarget");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("overlap");  // refused with a warning that says why
     QTest::newRow("both exist") << "c"
-                                << "d" << true << true;
+                                << "d" << true << true << false;
     QTest::newRow("source equal to target") << "c"
-                                            << "c" << true << true;
+                                            << "c" << true << false << true;
+    QTest::newRow("target inside source") << "c"
+                                          << "c/inner" << true << false << true;
     QTest::newRow("source missing") << "missing"
-                                    << "d" << true << false;
+                                    << "d" << true << false << false;
     QTest::newRow("target missing") << "c"
-                                    << "missing" << true << false;
+                                    << "missing" << true << false << false;
     QTest::newRow("target is a file") << "c"
-                                      << "file" << true << false;
+                                      << "file" << true << false << false;
     QTest::newRow("cancelled") << "c"
-                               << "d" << false << false;
+                               << "d" << false << false << false;
 }
 
 void TaskEditorTest::editGoesThroughTheEntryDialog() {
@@ -235,10 +274,11 @@ void TaskEditorTest::editGoesThroughTheEntryDialog() {
     QFETCH(QString, newTarget);
     QFETCH(bool, confirm);
     QFETCH(bool, changed);
+    QFETCH(bool, overlap);
     Editor editor;
     TaskPage* page = editor.page;
     const QString a = editor.folder("a"), b = editor.folder("b");
-    editor.folder("c");
+    editor.folder("c/inner");
     editor.folder("d");
     WriteBytes(editor.home.file("file"), "not a folder");
     editor.add(a, b);
@@ -261,6 +301,7 @@ void TaskEditorTest::editGoesThroughTheEntryDialog() {
     QTest::mouseClick(page->editTaskButton(), Qt::LeftButton);
 
     QCOMPARE(editor.dialogs.dialogsShown, std::vector<QString>{"PathForm"});
+    QCOMPARE(editor.dialogs.messages.size(), size_t{overlap ? 1u : 0u});
     QCOMPARE(shownSource, a);
     QCOMPARE(shownTarget, b);
     const tasks::definition expected = changed ? Entry(source, target, 0) : Entry(a, b, 0);
@@ -274,7 +315,6 @@ void TaskEditorTest::editGoesThroughTheEntryDialog() {
     QCOMPARE(page->sourceTree()->path(), QString::fromStdString(expected.source));
     QCOMPARE(page->targetTree()->path(), QString::fromStdString(expected.target));
     QCOMPARE(page->previewLabel()->text(), editor.lines().at(0));
-    QVERIFY(editor.dialogs.messages.empty());
 }
 
 void TaskEditorTest::editWithoutASelectedLineDoesNothing() {
