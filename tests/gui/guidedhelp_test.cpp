@@ -170,7 +170,7 @@ void GuidedHelpTest::aClickInTheEditorPutsTheHintsAway() {
     TaskPage* page = helped.page;
     const QString folder = MakeFolder(helped.home.file("folder"));
     if (control == "task list line") {
-        QVERIFY(SelectFolder(*page->sourceTree(), helped.home.path()));
+        QVERIFY(SelectFolder(*page->sourceTree(), MakeFolder(helped.home.file("source"))));
         QVERIFY(SelectFolder(*page->targetTree(), folder));
         QTest::mouseClick(page->addTaskButton(), Qt::LeftButton);
     }
