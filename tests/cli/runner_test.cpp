@@ -352,6 +352,56 @@ TEST_F(Runner, ATargetThatKeepsWholeSecondsConverges) {
         << third.out;
 }
 
+// A source folder that its user cannot read: the run says which and why, exits 1, and keeps
+// its backup (nothing below it is deleted); the rest is done.
+TEST_F(Runner, AnUnreadableFolderIsAFailureWithItsReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is missing";
+    corvane::test::WriteFile(src + "/locked/inner", "i");
+    corvane::test::WriteFile(src + "/open", "o");
+    corvane::test::WriteFile(dst + "/locked/inner", "kept");
+    corvane::test::WriteFile(dst + "/locked/old", "kept too");
+    WriteTask(task, 0, src, dst);
+    ASSERT_EQ(std::system(("chown -R 65534:65534 '" + dir.path() + "'").c_str()), 0);
+    chmod((src + "/locked").c_str(), 0);
+    const Lines asNobody = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const Outcome o = RunTool({task}, asNobody);
+    EXPECT_EQ(o.status, 1) << o.out << o.err;
+    EXPECT_TRUE(Contains(o.Messages(),
+                         "Directory could not be read: " + src + "/locked - Permission denied"))
+        << o.out;
+    EXPECT_EQ(corvane::test::ReadFile(dst + "/open"), "o");
+    EXPECT_EQ(corvane::test::ReadFile(dst + "/locked/old"), "kept too");
+    // Not silent the next time either.
+    const Outcome again = RunTool({task}, asNobody);
+    EXPECT_EQ(again.status, 1) << again.out;
+    chmod((src + "/locked").c_str(), 0755);
+}
+
+// A tree deeper than the number of files a process may open: walked to its end on both sides.
+TEST_F(Runner, ADeepTreeIsWalkedUnderALowLimitOfOpenFiles) {
+    std::string deep = src;
+    for (int level = 0; level < 1800; ++level) deep += "/d";
+    ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+    corvane::test::WriteFile(deep + "/bottom", "b");
+    fs::create_directories(dst);
+    WriteTask(task, 0, src, dst);
+    const Lines limited = {"sh", "-c", "ulimit -n 256 && exec \"$0\" \"$@\""};
+    const Outcome first = RunTool({task}, limited);
+    EXPECT_EQ(first.status, 0) << first.err;
+    std::string copied = dst;
+    for (int level = 0; level < 1800; ++level) copied += "/d";
+    EXPECT_EQ(corvane::test::ReadFile(copied + "/bottom"), "b");
+    const Outcome second = RunTool({task}, limited);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.Messages().back(), "Nothing to do");
+    // A file deep down that goes is found gone.
+    fs::remove(deep + "/bottom");
+    const Outcome third = RunTool({"--dry-run", task}, limited);
+    EXPECT_TRUE(Contains(third.Messages(), "delete " + copied + "/bottom"));
+    std::system(("rm -rf '" + src + "' '" + dst + "'").c_str());
+}
+
 // The temporary file of a run that still goes on is left to it, and never listed as work.
 TEST_F(Runner, ARunningWritersTemporaryFileIsLeftAlone) {
     const std::string name = "/.corvane-" + std::to_string(getpid()) + "-0123456789abcdef.tmp";

@@ -7,6 +7,7 @@
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/walk.h"
+#include "protocol/protocol_line.h"
 
 #include <algorithm>
 #include <exception>
@@ -166,6 +167,19 @@ bool SyncEngine::EntryExecutable(const tasks::Task& task, size_t i, Page page) {
     return false;
 }
 
+// The folders of the entry in hand that the walks could not read: nothing below them is
+// copied or deleted, and each is a failure of its own, with the system's reason.
+void SyncEngine::ReportUnreadableFolders(Page page, const SourceRecord& record) {
+    auto report = [&](const std::pair<std::string, std::string>& folder) {
+        std::string text = "Directory could not be read: " + protocol::ShownPath(folder.first);
+        if (!folder.second.empty()) text += " - " + folder.second;
+        WriteFailure(page, text);
+    };
+    for (const auto& folder : record.unreadable()) report(folder);
+    for (const auto& folder : m_state.unreadableTargetFolders) report(folder);
+    m_state.unreadableTargetFolders.clear();
+}
+
 JobEnd SyncEngine::CollectBackup(const tasks::Task& task) {
     return CollectBackupOrRestore(task, Page::Backup);
 }
@@ -226,6 +240,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         CreateMissingTargetRoot(s);
         s.timeGranularityMs = TimeGranularity(s);
         CompareSource(s, record, s.Dir_A, s.Dir_B);
+        ReportUnreadableFolders(page, record);
         if (entry.option == 0 && entryTargetFiles > 0 && record.opened() && record.complete() &&
             s.SourceFiles + s.SourceDirectories == sourceItems)
             ++s.emptyReadFolders;
@@ -330,6 +345,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         CreateMissingTargetRoot(s);
         s.timeGranularityMs = TimeGranularity(s);
         ScanTransferSource(s, record, s.Dir_A, s.Dir_B, entry.option);
+        ReportUnreadableFolders(page, record);
         if (s.fullstop.load()) {
             EndJob();
             m_observer.JobEnded(page, JobEnd::Stopped);

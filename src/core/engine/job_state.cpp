@@ -13,6 +13,7 @@ void JobState::ClearCollectionLists() {
     SourceNewMoveFileList.Clear();
     scannedTargetFolders.clear();
     linkedTargetFolders.clear();
+    unreadableTargetFolders.clear();
     folderPairs.Clear();
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace corvane::engine {
 
@@ -67,6 +69,9 @@ struct JobState {
     // Keys of the target folders that the last ScanTarget reached as links: what lies behind
     // one may be anywhere, and a job deletes nothing there (the link itself may go).
     std::unordered_set<std::string> linkedTargetFolders;
+    // Target folders that the last ScanTarget could not open or read to their end (full paths),
+    // with the system's reasons.
+    std::vector<std::pair<std::string, std::string>> unreadableTargetFolders;
     // Every pair of folders (source side, target side) that the comparison walks met, the
     // entries' root folders included: after an execution the target folders that it changed get
     // the times and permissions of their source folders.

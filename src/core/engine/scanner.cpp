@@ -75,13 +75,18 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
             state.TargetDeleteDirList.Add(path);
         if (entry.link) state.linkedTargetFolders.insert(platform::PathKey(path));
         FolderReader sub(reader, entry.name, path);
-        if (sub.ok() && guard.Enter(sub.id())) {
+        if (!sub.ok()) {
+            state.unreadableTargetFolders.emplace_back(path, sub.failure());
+        } else if (guard.Enter(sub.id())) {
             ScanTargetFolder(state, sub, path, guard);
             guard.Leave();
         }
         ++state.TargetDirectories;
     }
-    if (complete) state.scannedTargetFolders.insert(platform::PathKey(path));
+    if (complete)
+        state.scannedTargetFolders.insert(platform::PathKey(path));
+    else
+        state.unreadableTargetFolders.emplace_back(path, reader.failure());
 }
 
 // What the comparison walk knows of the target-side folder that matches the source folder in
@@ -270,9 +275,16 @@ bool PassedOver(std::string_view name) {
 void ScanTarget(JobState& state, std::string_view target) {
     state.scannedTargetFolders.clear();
     state.linkedTargetFolders.clear();
+    state.unreadableTargetFolders.clear();
     std::string path = platform::DropTrailingSeparator(target);
     FolderReader reader(path);
-    if (!reader.ok()) return;
+    if (!reader.ok()) {
+        // A target folder that is not there yet is made by the execution; one that is there and
+        // cannot be read is reported.
+        if (!platform::NothingBelow(path.empty() ? std::string(1, platform::kPathSeparator) : path))
+            state.unreadableTargetFolders.emplace_back(path, reader.failure());
+        return;
+    }
     CycleGuard guard;
     guard.Enter(reader.id());
     ScanTargetFolder(state, reader, path, guard);

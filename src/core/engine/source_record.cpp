@@ -61,9 +61,13 @@ void SourceRecord::Put(Kind kind, std::string_view name, const platform::FileSta
 
 void SourceRecord::Walk(const std::string& root) {
     m_blocks.clear();
+    m_unreadable.clear();
     platform::FolderReader reader(root);
     m_opened = reader.ok();
-    if (!m_opened) return;
+    if (!m_opened) {
+        m_unreadable.emplace_back(root, reader.failure());
+        return;
+    }
     std::vector<platform::FolderId> onPath{reader.id()};
     std::string path = root;
     m_complete = WalkFolder(reader, path, onPath);
@@ -84,6 +88,7 @@ bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
         platform::FolderReader sub(reader, entry.name, path);
         if (!sub.ok()) {
             Put(Kind::UnreadableFolder, entry.name, nullptr);
+            m_unreadable.emplace_back(path, sub.failure());
         } else if (std::find(onPath.begin(), onPath.end(), sub.id()) != onPath.end()) {
             Put(Kind::CycleFolder, entry.name, nullptr);
         } else {
@@ -95,6 +100,7 @@ bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
         }
         path.resize(length);
     }
+    if (!complete) m_unreadable.emplace_back(path, reader.failure());
     return complete;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane::engine {
@@ -37,6 +38,11 @@ public:
     // Whether the root could be opened, and whether it was read to its end.
     bool opened() const { return m_opened; }
     bool complete() const { return m_complete; }
+    // The folders that could not be opened or read to their end (full paths), with the
+    // system's reasons, in the order of the walk.
+    const std::vector<std::pair<std::string, std::string>>& unreadable() const {
+        return m_unreadable;
+    }
 
     // Reads the record from its start; Next() gives End after the last entry too.
     class Reader {
@@ -63,6 +69,7 @@ private:
         size_t capacity = 0;
     };
     std::vector<Block> m_blocks;
+    std::vector<std::pair<std::string, std::string>> m_unreadable;
     bool m_opened = false;
     bool m_complete = false;
 };

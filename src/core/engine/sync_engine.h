@@ -2,6 +2,7 @@
 
 #include "engine/job_state.h"
 #include "engine/observer.h"
+#include "engine/source_record.h"
 #include "engine/speed.h"
 #include "tasks/task.h"
 
@@ -92,6 +93,7 @@ private:
     bool EntryExecutable(const tasks::Task& task, size_t i, Page page);
     RunResult RunBackupOrRestore(Page page);
     RunResult Stopped(Page page);
+    void ReportUnreadableFolders(Page page, const SourceRecord& record);
     // False when a stop was requested.
     bool CreateFolders(Page page, bool touchParents);
     void FinishFolders();

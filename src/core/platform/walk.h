@@ -53,6 +53,11 @@ struct FolderId {
 // An open folder whose entries are read one at a time, in the order in which the file system
 // returns them; "." and ".." are never returned. Sub-folders are opened relative to their parent
 // (POSIX: openat on the parent's descriptor), so a deep walk does not resolve long paths again.
+// A walk holds no handle per level: a folder read to its end lets its handle go (POSIX: below
+// the first levels, except every so many levels), and its sub-folders are then opened through
+// the nearest folder above that kept one, each step checked against the identity it had, so
+// neither the number of open handles nor the length of the paths limits how deep a walk goes.
+// The parent must outlive the sub-folders opened from it.
 class FolderReader {
 public:
     // Opens a folder by its full path, links followed. A root given without its trailing
@@ -76,6 +81,9 @@ public:
     // True once Next() has returned false because the folder's end was reached, not because
     // reading failed: only then are all its entries known.
     bool complete() const;
+    // The system's reason why the folder could not be opened or read to its end; empty when
+    // nothing failed.
+    std::string failure() const;
 
 private:
     struct Impl;

@@ -1,4 +1,5 @@
 #include "platform/walk.h"
+#include "platform/error.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace corvane::platform {
 namespace {
@@ -68,13 +71,28 @@ bool Classify(int dirfd, const char* name, bool knownLink, DirEntry& entry) {
 
 }  // namespace
 
+// A folder read to its end keeps its descriptor only in the first levels of a walk and then
+// every so many levels: its sub-folders are opened through the nearest folder above that kept
+// one. A walk of any depth holds a few dozen descriptors.
+constexpr int kLevelsKeptOpen = 16;
+constexpr int kLevelsBetweenKept = 64;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
+
 // The entries of a folder, read in blocks straight from the kernel on Linux (no DIR stream:
 // fdopendir costs two fcntl calls and a 32 KiB allocation per folder), through readdir
 // elsewhere.
 struct FolderReader::Impl {
     int fd = -1;
+    bool opened = false;
     FolderId id;
     bool complete = false;
+    int error = 0;
+    // Where the folder was opened from, for opening its sub-folders once its own descriptor has
+    // gone.
+    const Impl* parent = nullptr;
+    std::string name;
+    int depth = 0;
 #ifdef __linux__
     std::unique_ptr<char[]> buffer;
     size_t filled = 0;
@@ -85,10 +103,15 @@ struct FolderReader::Impl {
 #endif
 
     void Attach(int descriptor) {
+        if (descriptor < 0) {
+            error = errno;
+            return;
+        }
         fd = descriptor;
-        if (fd < 0) return;
         struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+        const bool statted = fstat(fd, &st) == 0;
+        if (!statted || !S_ISDIR(st.st_mode)) {
+            error = statted ? ENOTDIR : errno;
             close(fd);
             fd = -1;
             return;
@@ -97,16 +120,100 @@ struct FolderReader::Impl {
 #ifndef __linux__
         dir = fdopendir(fd);
         if (!dir) {
+            error = errno;
             close(fd);
             fd = -1;
+            return;
         }
 #endif
+        opened = true;
     }
     ~Impl() {
 #ifdef __linux__
         if (fd >= 0) close(fd);
 #else
         if (dir) closedir(dir);  // closes fd too
+#endif
+    }
+
+    // A descriptor of this folder to open its entries by: its own, or (`owned`, for the caller
+    // to close) one opened step by step from the nearest folder above that kept its own, each
+    // step checked against the identity the walk met there. -1 with `err` set when that fails.
+    int Base(bool& owned, int& err) const {
+        owned = false;
+        if (fd >= 0) return fd;
+        std::vector<const Impl*> chain;
+        const Impl* at = this;
+        while (at && at->fd < 0) {
+            chain.push_back(at);
+            at = at->parent;
+        }
+        if (!at) {
+            err = EBADF;
+            return -1;
+        }
+        // One call with the names joined where they fit in a path; the identity at the end
+        // shows that it is the same folder, whatever happened on the way.
+        std::string relative;
+        for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+            if (!relative.empty()) relative += '/';
+            relative += (*step)->name;
+        }
+        if (relative.size() < 2048) {
+#ifdef O_PATH
+            const int next = openat(at->fd, relative.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+            const int next = openat(at->fd, relative.c_str(), kFolderFlags);
+#endif
+            if (next < 0) {
+                err = errno;
+                return -1;
+            }
+            struct stat st {};
+            if (fstat(next, &st) != 0 || !(FolderId{static_cast<std::uint64_t>(st.st_dev),
+                                                    static_cast<std::uint64_t>(st.st_ino)} == id)) {
+                close(next);
+                err = ESTALE;  // replaced while the walk was below it
+                return -1;
+            }
+            owned = true;
+            return next;
+        }
+        int base = at->fd;
+        for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
+#ifdef O_PATH
+            const int next = openat(base, (*step)->name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#else
+            const int next = openat(base, (*step)->name.c_str(), kFolderFlags);
+#endif
+            const int openError = errno;
+            if (owned) close(base);
+            if (next < 0) {
+                err = openError;
+                return -1;
+            }
+            struct stat st {};
+            if (fstat(next, &st) != 0 ||
+                !(FolderId{static_cast<std::uint64_t>(st.st_dev),
+                           static_cast<std::uint64_t>(st.st_ino)} == (*step)->id)) {
+                close(next);
+                err = ESTALE;  // replaced while the walk was below it
+                return -1;
+            }
+            base = next;
+            owned = true;
+        }
+        return base;
+    }
+
+    // The folder has been read to its end.
+    void Finished() {
+#ifdef __linux__
+        buffer.reset();
+        if (depth >= kLevelsKeptOpen && depth % kLevelsBetweenKept != 0 && fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
 #endif
     }
 
@@ -121,6 +228,8 @@ struct FolderReader::Impl {
             if (n <= 0) {
                 atEnd = true;
                 complete = n == 0;
+                if (n < 0) error = errno;
+                Finished();
                 return false;
             }
             filled = static_cast<size_t>(n);
@@ -137,6 +246,7 @@ struct FolderReader::Impl {
         const dirent* d = readdir(dir);
         if (!d) {
             complete = errno == 0;
+            if (errno != 0) error = errno;
             return false;
         }
         name = d->d_name;
@@ -147,21 +257,36 @@ struct FolderReader::Impl {
 };
 
 FolderReader::FolderReader(const std::string& path) : m_impl(std::make_unique<Impl>()) {
-    m_impl->Attach(
-        open(path.empty() ? "/" : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    m_impl->Attach(open(path.empty() ? "/" : path.c_str(), kFolderFlags));
 }
 
 FolderReader::FolderReader(const FolderReader& parent, std::string_view name, const std::string&)
     : m_impl(std::make_unique<Impl>()) {
-    if (parent.m_impl->fd < 0) return;
-    m_impl->Attach(openat(parent.m_impl->fd, std::string(name).c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    m_impl->parent = parent.m_impl.get();
+    m_impl->name.assign(name);
+    m_impl->depth = parent.m_impl->depth + 1;
+    if (!parent.m_impl->opened) {
+        m_impl->error = parent.m_impl->error;
+        return;
+    }
+    bool owned = false;
+    int err = 0;
+    const int base = parent.m_impl->Base(owned, err);
+    if (base < 0) {
+        m_impl->error = err;
+        return;
+    }
+    const int fd = openat(base, m_impl->name.c_str(), kFolderFlags);
+    const int openError = errno;
+    if (owned) close(base);
+    errno = openError;
+    m_impl->Attach(fd);
 }
 
 FolderReader::~FolderReader() = default;
 
 bool FolderReader::ok() const {
-    return m_impl->fd >= 0;
+    return m_impl->opened;
 }
 
 FolderId FolderReader::id() const {
@@ -170,6 +295,10 @@ FolderId FolderReader::id() const {
 
 bool FolderReader::complete() const {
     return m_impl->complete;
+}
+
+std::string FolderReader::failure() const {
+    return m_impl->error ? SystemErrorText(m_impl->error) : std::string();
 }
 
 bool FolderReader::Next(DirEntry& entry) {

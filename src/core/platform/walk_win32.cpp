@@ -1,6 +1,7 @@
 #include <atomic>
 
 #include "platform/walk.h"
+#include "platform/error.h"
 #include "platform/win32.h"
 
 namespace corvane::platform {
@@ -62,6 +63,7 @@ struct FolderReader::Impl {
     bool open = false;
     bool ended = false;
     bool complete = false;
+    DWORD error = 0;
     FolderId id;
 
     void Open(const std::string& utf8Path) {
@@ -72,7 +74,10 @@ struct FolderReader::Impl {
                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
         if (find == INVALID_HANDLE_VALUE) {
             // A drive root without entries has no "." either.
-            if (GetLastError() != ERROR_FILE_NOT_FOUND) return;
+            if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+                error = GetLastError();
+                return;
+            }
         } else {
             pending = true;
         }
@@ -85,11 +90,15 @@ struct FolderReader::Impl {
             if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 CloseHandle(handle);
                 Close();
+                error = ERROR_DIRECTORY;
                 return;
             }
             id = {info.dwVolumeSerialNumber, SizeOf(info.nFileIndexHigh, info.nFileIndexLow)};
         } else {
-            if (find == INVALID_HANDLE_VALUE) return;  // neither listed nor opened: missing
+            if (find == INVALID_HANDLE_VALUE) {  // neither listed nor opened: missing
+                error = GetLastError();
+                return;
+            }
             // Listed but not opened: an identity of its own, so that it is never taken for a
             // folder further up. A cycle through such folders still ends at the path limit.
             static std::atomic<std::uint64_t> unknown{0};
@@ -131,6 +140,10 @@ bool FolderReader::complete() const {
     return m_impl->complete;
 }
 
+std::string FolderReader::failure() const {
+    return m_impl->error ? SystemErrorText(static_cast<int>(m_impl->error)) : std::string();
+}
+
 bool FolderReader::Next(DirEntry& entry) {
     Impl& d = *m_impl;
     if (!d.open || d.ended) return false;
@@ -139,8 +152,9 @@ bool FolderReader::Next(DirEntry& entry) {
             // Without a search handle the folder is a drive root without entries.
             const bool more = d.find != INVALID_HANDLE_VALUE && FindNextFileW(d.find, &d.data);
             if (!more) {
-                d.complete =
-                    d.find == INVALID_HANDLE_VALUE || GetLastError() == ERROR_NO_MORE_FILES;
+                const DWORD error = GetLastError();
+                d.complete = d.find == INVALID_HANDLE_VALUE || error == ERROR_NO_MORE_FILES;
+                if (!d.complete) d.error = error;
                 d.ended = true;
                 d.Close();
                 return false;
