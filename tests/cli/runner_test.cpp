@@ -270,6 +270,21 @@ TEST_F(Runner, EachCaseConvergesInOneRun) {
              EXPECT_FALSE(fs::exists(d + "/sub/.corvane-4294967-0123456789abcdef.tmp"));
              EXPECT_FALSE(fs::exists(d + "/.corvane-0123456789abcdef.tmp"));
          }},
+        {"a sparse file keeps its holes", 0, 0,
+         [](const std::string& s, const std::string&) {
+             const int fd = open((s + "/sparse").c_str(), O_WRONLY | O_CREAT, 0644);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "middle", 6, 1 << 20), 6);
+             ASSERT_EQ(pwrite(fd, "end", 3, (4 << 20) - 3), 3);
+             close(fd);
+         },
+         [](const std::string& s, const std::string& d) {
+             struct stat st {};
+             ASSERT_EQ(stat((d + "/sparse").c_str(), &st), 0);
+             EXPECT_EQ(st.st_size, 4 << 20);
+             EXPECT_LT(st.st_blocks * 512, 256 * 1024) << "the holes were filled";
+             EXPECT_EQ(ReadFile(d + "/sparse"), ReadFile(s + "/sparse"));
+         }},
         {"a transfer that moves a newer file onto an older copy", 1, 1,
          [](const std::string& s, const std::string& d) {
              WriteFile(s + "/f", "newer");

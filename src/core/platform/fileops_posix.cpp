@@ -86,11 +86,78 @@ bool CopyWithReadWrite(int in, int out) {
     }
 }
 
+// Copies a range of `in` to the same place in `out`.
+bool CopyRange(int in, int out, off_t start, off_t end) {
+    static constexpr size_t kBuffer = 256 * 1024;
+    std::unique_ptr<char[]> buffer;
+    while (start < end) {
+        const size_t chunk = static_cast<size_t>(std::min<off_t>(end - start, 1 << 30));
+        off_t from = start;
+        off_t to = start;
+        ssize_t n = copy_file_range(in, &from, out, &to, chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            // No copy_file_range between these two: read and write.
+            if (!buffer) buffer.reset(new char[kBuffer]);
+            n = pread(in, buffer.get(), std::min(chunk, kBuffer), start);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n > 0) {
+                for (ssize_t written = 0; written < n;) {
+                    const ssize_t w = pwrite(out, buffer.get() + written,
+                                             static_cast<size_t>(n - written), start + written);
+                    if (w < 0 && errno == EINTR) continue;
+                    if (w <= 0) return false;
+                    written += w;
+                }
+            }
+        }
+        if (n == 0) return true;  // the file became shorter meanwhile
+        start += n;
+    }
+    return true;
+}
+
+// A file with holes (fewer blocks allocated than its size needs) is copied with its holes:
+// only the ranges with data are written, and the length is set at the end. -1 when the file
+// has no holes or the system cannot tell where they are; then the plain copy does it.
+int CopySparse(int in, int out, const struct stat& source) {
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    if (source.st_size == 0 || static_cast<off_t>(source.st_blocks) * 512 >= source.st_size)
+        return -1;
+    const off_t size = source.st_size;
+    off_t position = 0;
+    while (position < size) {
+        const off_t data = lseek(in, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) break;  // only a hole is left
+            return position == 0 ? -1 : 0;
+        }
+        off_t hole = lseek(in, data, SEEK_HOLE);
+        if (hole < 0) return 0;
+        hole = std::min(hole, size);
+        if (!CopyRange(in, out, data, hole)) return 0;
+        position = hole;
+    }
+    return ftruncate(out, size) == 0 ? 1 : 0;
+#else
+    (void)in;
+    (void)out;
+    (void)source;
+    return -1;
+#endif
+}
+
 // Copies the bytes of `in` (of the given size) to the empty file `out`. copy_file_range keeps
 // the data in the kernel (and shares extents where the file system can); systems or file
 // system pairs without it fall back to read and write.
 bool CopyData(int in, int out, std::uint64_t size) {
     if (size == 0) return CopyWithReadWrite(in, out);  // may be a file whose size lies (procfs)
+    struct stat source {};
+    if (fstat(in, &source) == 0 && static_cast<std::uint64_t>(source.st_size) == size) {
+        const int sparse = CopySparse(in, out, source);
+        if (sparse >= 0) return sparse == 1;
+    }
     std::uint64_t copied = 0;
     for (;;) {
         const size_t chunk = static_cast<size_t>(
