@@ -538,6 +538,18 @@ TEST_F(Runner, NeverLosesData) {
          0,
          "Nothing to do",
          {"t/a:1", "t/sub/b:2"}},
+        // The link goes as a link and a real folder takes its place; nothing behind it changes.
+        {"a folder link in the target that leads outside it",
+         [&](const std::string& r) {
+             files(r, {"q/sub/f:new", "out/f:precious"});
+             fs::create_directories(r + "/qt");
+             fs::create_directory_symlink(r + "/out", r + "/qt/sub");
+         },
+         {{"q", "qt"}},
+         {{}, {}},
+         0,
+         "Nothing to do",
+         {"out/f:precious", "qt/sub/f:new"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,6 +575,7 @@ TEST_F(Runner, NeverLosesData) {
                 << spec;
         }
     }
+    EXPECT_FALSE(fs::is_symlink(dir / "a folder link in the target that leads outside it/qt/sub"));
     // Nothing was nested into the backup in case 2, by any of its runs.
     EXPECT_FALSE(fs::exists(dir / "target inside its source, then a restore/y/backup/backup"));
 }

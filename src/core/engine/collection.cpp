@@ -266,6 +266,8 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
                           platform::ResolvedPath(s.Dir_B)});
     }
     KeepWhatAnEntryBrings(s, walked);
+    for (const std::string& link : s.targetLinksInTheWay) s.TargetDeleteFileList.Add(link);
+    s.targetLinksInTheWay.clear();
 
     s.SourceSize = Megabytes(s.HelpSourceSize);
     m_observer.StatusPanel(

@@ -14,6 +14,7 @@ void JobState::ClearCollectionLists() {
     scannedTargetFolders.clear();
     linkedTargetFolders.clear();
     unreadableTargetFolders.clear();
+    targetLinksInTheWay.clear();
     folderPairs.Clear();
 }
 

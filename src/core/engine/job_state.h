@@ -72,6 +72,10 @@ struct JobState {
     // Target folders that the last ScanTarget could not open or read to their end (full paths),
     // with the system's reasons.
     std::vector<std::pair<std::string, std::string>> unreadableTargetFolders;
+    // Links to folders in the target where the source has a real folder, as the comparison
+    // walks met them: the collection puts them on TargetDeleteFileList (a link is deleted as a
+    // file), after anything that could take them off again.
+    std::vector<std::string> targetLinksInTheWay;
     // Every pair of folders (source side, target side) that the comparison walks met, the
     // entries' root folders included: after an execution the target folders that it changed get
     // the times and permissions of their source folders.

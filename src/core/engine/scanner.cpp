@@ -99,8 +99,9 @@ enum class TargetFolder {
 
 TargetFolder TargetFolderState(const JobState& state, const std::string& path,
                                TargetFolder parent) {
-    if (state.scannedTargetFolders.count(platform::PathKey(path))) return TargetFolder::Listed;
+    // (A folder below one that is missing may still have been listed, behind a link that goes.)
     if (parent == TargetFolder::Missing) return TargetFolder::Missing;
+    if (state.scannedTargetFolders.count(platform::PathKey(path))) return TargetFolder::Listed;
     return platform::NothingBelow(path.empty() ? std::string(1, platform::kPathSeparator) : path)
                ? TargetFolder::Missing
                : TargetFolder::Unknown;
@@ -116,6 +117,7 @@ struct Counterpart {
 
 Counterpart LookUpCounterpart(const JobState& state, const std::string& path, TargetFolder folder) {
     Counterpart c;
+    if (folder == TargetFolder::Missing) return c;
     c.slot = state.TargetDeleteFileList.Find(path);
     if (c.slot != PathList::npos) {
         c.found = true;
@@ -163,13 +165,19 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
         PathScope targetChild(target, entry.name);
         ++state.SourceDirectories;
         state.folderPairs.Add(source, target);
-        if (const size_t slot = state.TargetDeleteDirList.Find(target); slot != PathList::npos)
-            state.TargetDeleteDirList.Remove(slot);
-        else
-            state.SourceNewDirList.Add(target);
+        // A link in the target where the source has a folder may lead anywhere: it goes as a
+        // link, and a real folder takes its place, filled as a new one.
+        const bool linkInTheWay = targetFolder != TargetFolder::Missing &&
+                                  state.linkedTargetFolders.count(platform::PathKey(target)) > 0;
+        const size_t slot = state.TargetDeleteDirList.Find(target);
+        if (slot != PathList::npos) state.TargetDeleteDirList.Remove(slot);
+        if (linkInTheWay) state.targetLinksInTheWay.push_back(target);
+        if (slot == PathList::npos || linkInTheWay) state.SourceNewDirList.Add(target);
         if (entry.kind == SourceRecord::Kind::Folder)
             CompareFolder(state, reader, source, target,
-                          TargetFolderState(state, target, targetFolder), protect, onFile);
+                          linkInTheWay ? TargetFolder::Missing
+                                       : TargetFolderState(state, target, targetFolder),
+                          protect, onFile);
         else if (entry.kind == SourceRecord::Kind::UnreadableFolder)
             protect.insert(platform::PathKey(target));
     }

@@ -128,14 +128,18 @@ TEST(ScannerPosix, NothingBehindATargetLinkIsDeleted) {
         JobEnd::WorkFound);
     EXPECT_EQ(engine.state().TargetDeleteDirList.Lines(),
               std::vector<std::string>{dir / "dst/gone-link"});
-    EXPECT_TRUE(engine.state().TargetDeleteFileList.Empty());
+    // Where the source has a folder, the link goes as a link and a real folder is made.
+    EXPECT_EQ(engine.state().TargetDeleteFileList.Lines(),
+              std::vector<std::string>{dir / "dst/through"});
     engine.state().fullstop.store(false);
     const RunResult result = engine.RunBackup();
     EXPECT_FALSE(result.failed);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dst/gone-link")));
     EXPECT_EQ(corvane::test::ReadFile(dir / "outside/keep.txt"), "keep");
     EXPECT_EQ(corvane::test::ReadFile(dir / "shared/old.txt"), "old");
-    EXPECT_EQ(corvane::test::ReadFile(dir / "shared/new.txt"), "new");
+    EXPECT_FALSE(fs::exists(dir / "shared/new.txt"));
+    EXPECT_FALSE(fs::is_symlink(dir / "dst/through"));
+    EXPECT_EQ(corvane::test::ReadFile(dir / "dst/through/new.txt"), "new");
 }
 
 }  // namespace
