@@ -39,7 +39,11 @@ std::string ProgressLine::Text(std::int64_t filesDone, std::int64_t filesTotal,
     // Speed and time left once there is something to measure them by.
     if (seconds > 0 && bytesDone > 0) {
         const double perSecond = static_cast<double>(bytesDone) / seconds;
-        text += ", " + Format("%.1f", perSecond / kMegabyte) + " MB/s, " +
+        // Many small files go at less than a tenth of a megabyte a second.
+        const std::string speed = perSecond >= kMegabyte / 10
+                                      ? Format("%.1f", perSecond / kMegabyte) + " MB/s"
+                                      : Format("%.0f", perSecond / 1024) + " KB/s";
+        text += ", " + speed + ", " +
                 Duration(static_cast<double>(bytesTotal - bytesDone) / perSecond) + " left";
     } else if (seconds > 0 && filesDone > 0 && bytesTotal == 0) {
         const double perSecond = static_cast<double>(filesDone) / seconds;

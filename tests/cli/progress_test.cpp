@@ -24,6 +24,8 @@ TEST(ProgressLine, SaysFilesAndMegabytesDoneThenSpeedAndTimeLeft) {
          "5 of 10 files, 50.0 of 100.0 MB, 5.0 MB/s, 0:00:10 left"},
         {1, 2, kMB, 3662 * kMB, 1.0, "1 of 2 files, 1.0 of 3662.0 MB, 1.0 MB/s, 1:01:01 left"},
         {2, 2, 3 * kMB, 3 * kMB, 2.0, "2 of 2 files, 3.0 of 3.0 MB, 1.5 MB/s, 0:00:00 left"},
+        {10, 20, 50 * 1024, 100 * 1024, 1.0,
+         "10 of 20 files, 0.0 of 0.1 MB, 50 KB/s, 0:00:01 left"},
         // Empty files only: the time left follows the files.
         {2, 4, 0, 0, 1.0, "2 of 4 files, 0.0 of 0.0 MB, 0:00:01 left"},
     };
