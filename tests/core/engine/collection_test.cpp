@@ -1,13 +1,12 @@
-#include "engine/sync_engine.h"
-
-#include "platform/paths.h"
-#include "recorder.h"
-#include "support/tempdir.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "engine/sync_engine.h"
+#include "platform/paths.h"
+#include "recorder.h"
+#include "support/tempdir.h"
 
 namespace corvane::engine {
 namespace {
@@ -80,14 +79,22 @@ TEST_F(Collection, NothingChangedEndsLikeAStop) {
 // Each folder's entries come in name order, whatever order the file system keeps: the lists, and
 // the work that follows them, read as a folder view does.
 TEST_F(Collection, ListsFollowTheNameOrderOfEachFolder) {
-    for (const char* name : {"f4", "f22", "B", "f13", "a", "b", "sub/z", "sub/Y", "A", "f1"})
+    // Names that differ in case alone share a folder only where the file system tells them apart.
+    const bool caseTwins = !platform::PathsEqual("A", "a");
+    for (const char* name : {"f4", "f22", "B", "f13", "a", "sub/z", "sub/Y", "f1"})
         MakeFile(S(name), "x");
+    if (caseTwins) {
+        MakeFile(S("b"), "x");
+        MakeFile(S("A"), "x");
+    }
     for (const char* name : {"old9", "Old10", "old1", "x/k", "x/J"}) MakeFile(T(name), "y");
     const tasks::Task task = Backup();
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
-    EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy),
-              (Lines{S("A"), S("a"), S("B"), S("b"), S("f1"), S("f13"), S("f22"), S("f4"),
-                     S("sub/Y"), S("sub/z")}));
+    const Lines expected = caseTwins ? Lines{S("A"),   S("a"),   S("B"),  S("b"),     S("f1"),
+                                             S("f13"), S("f22"), S("f4"), S("sub/Y"), S("sub/z")}
+                                     : Lines{S("a"),   S("B"),  S("f1"),    S("f13"),
+                                             S("f22"), S("f4"), S("sub/Y"), S("sub/z")};
+    EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy), expected);
     EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete),
               (Lines{T("old1"), T("Old10"), T("old9"), T("x/J"), T("x/k")}));
 }
@@ -206,13 +213,15 @@ TEST_F(Collection, NestedTargetsKeepWhatAnyEntryBrings) {
     std::error_code error;
     fs::create_directory_symlink(T(), dir / "link", error);
     if (!error) linked = dir / "link";
-    const tasks::Task task =
-        MakeTask(tasks::kDataBackup, {{dir / "one", T(), 0},
-                                      {dir / "two", linked + "/sub", 0},
-                                      {dir / "three", linked + "/deep/er", 0}});
+    const tasks::Task task = MakeTask(
+        tasks::kDataBackup,
+        {{dir / "one", T(), 0},
+         {dir / "two", platform::JoinPath(linked, "sub"), 0},
+         {dir / "three", platform::JoinPath(platform::JoinPath(linked, "deep"), "er"), 0}});
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
     EXPECT_EQ(Sorted(state.TargetDeleteFileList.Lines()),
-              Sorted({T("stale"), T("sub/stale"), linked + "/sub/stale"}));
+              Sorted({T("stale"), T("sub/stale"),
+                      platform::JoinPath(platform::JoinPath(linked, "sub"), "stale")}));
     EXPECT_TRUE(state.TargetDeleteDirList.Empty());  // "sub", "deep" and "deep/er" stay
 }
 
