@@ -270,6 +270,15 @@ TEST_F(Runner, EachCaseConvergesInOneRun) {
              EXPECT_FALSE(fs::exists(d + "/sub/.corvane-4294967-0123456789abcdef.tmp"));
              EXPECT_FALSE(fs::exists(d + "/.corvane-0123456789abcdef.tmp"));
          }},
+        {"a new empty folder and an extra empty one", 0, 0,
+         [](const std::string& s, const std::string& d) {
+             fs::create_directories(s + "/new/empty");
+             fs::create_directories(d + "/extra/empty");
+         },
+         [](const std::string&, const std::string& d) {
+             EXPECT_TRUE(fs::is_directory(d + "/new/empty"));
+             EXPECT_FALSE(fs::exists(d + "/extra"));
+         }},
         {"a sparse file keeps its holes", 0, 0,
          [](const std::string& s, const std::string&) {
              const int fd = open((s + "/sparse").c_str(), O_WRONLY | O_CREAT, 0644);

@@ -114,10 +114,11 @@ void JobsTest::aBackupFromCollectionToCompletion() {
     QVERIFY(!page->startButton()->isHidden());
     QVERIFY(!page->stopButton()->isHidden());
     QCOMPARE(Sorted(page->copyList()->items()),
-             QStringList({Path(source, "a.txt"), Path(source, "sub/b.bin")}));
+             QStringList({Path(source, "a.txt"), Path(source, "sub/"), Path(source, "sub/b.bin")}));
     QCOMPARE(page->replaceList()->items(), QStringList({Path(target, "c.txt")}));
     QCOMPARE(Sorted(page->deleteList()->items()),
-             QStringList({Path(target, "gone.txt"), Path(target, "olddir/x.txt")}));
+             QStringList({Path(target, "gone.txt"), Path(target, "olddir/"),
+                          Path(target, "olddir/x.txt")}));
     QCOMPARE(page->copyGroup()->title(), QStringLiteral("Copy (2 MB)"));
     QCOMPARE(page->replaceGroup()->title(), QStringLiteral("Replace (0 MB)"));
     QCOMPARE(page->deleteGroup()->title(), QStringLiteral("Delete (0 MB)"));
@@ -189,9 +190,9 @@ void JobsTest::noToTheQuestionLeavesTheDiskUntouchedAndStopBringsThePageToRest()
     QVERIFY(!w.jobRunning());
     QVERIFY(page->startButton()->isHidden());
     QVERIFY(!page->stopButton()->isHidden());
-    QCOMPARE(page->copyList()->count(), 2);
+    QCOMPARE(page->copyList()->count(), 3);
     QCOMPARE(page->replaceList()->count(), 1);
-    QCOMPARE(page->deleteList()->count(), 2);
+    QCOMPARE(page->deleteList()->count(), 3);
 
     page->stopButton()->click();
     // The view is at rest at once; the worker empties its lists behind it.
@@ -207,7 +208,7 @@ void JobsTest::noToTheQuestionLeavesTheDiskUntouchedAndStopBringsThePageToRest()
     // What the stop emptied is found again by the next collection.
     QVERIFY(w.BackupFilesClick());
     WAIT_IDLE(w);
-    QCOMPARE(page->deleteList()->count(), 2);
+    QCOMPARE(page->deleteList()->count(), 3);
     QVERIFY(!page->startButton()->isHidden());
 }
 
@@ -371,7 +372,8 @@ void JobsTest::aTransferCopiesAndMoves() {
     QVERIFY(page->collectButton()->isHidden());
     QVERIFY(!page->stopButton()->isHidden());
     WAIT_IDLE(w);
-    QCOMPARE(page->copyList()->items(), QStringList({Path(copyFrom, "c1.txt")}));
+    QCOMPARE(page->copyList()->items(),
+             QStringList({Path(moveFrom, "sub/"), Path(copyFrom, "c1.txt")}));
     QCOMPARE(Sorted(page->moveList()->items()),
              QStringList({Path(moveFrom, "clash.txt"), Path(moveFrom, "m1.txt"),
                           Path(moveFrom, "sub/m2.txt")}));

@@ -53,8 +53,10 @@ std::string OverlapWarning(const tasks::definition& entry) {
 // A target folder that does not exist yet is created before anything is copied into it; its
 // sub-folders already stand on SourceNewDirList, the folder itself would not.
 void CreateMissingTargetRoot(JobState& state) {
-    if (!platform::DirectoryExists(state.Dir_B))
+    if (!platform::DirectoryExists(state.Dir_B)) {
         state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
+        state.newFolderSources.push_back(platform::DropTrailingSeparator(state.Dir_A));
+    }
 }
 
 // The coarser time granularity of the entry's two sides: the written side is probed, the read
@@ -63,6 +65,30 @@ std::int64_t TimeGranularity(const JobState& state) {
     return std::max(
         platform::TimeGranularityMs(platform::DropTrailingSeparator(state.Dir_B), true),
         platform::TimeGranularityMs(platform::DropTrailingSeparator(state.Dir_A), false));
+}
+
+// A folder as the lists show it: its path and a separator.
+std::string FolderItem(std::string_view path) {
+    std::string item(path);
+    item += platform::kPathSeparator;
+    return item;
+}
+
+// The Copy box: the new folders (the execution creates them first), then the files.
+std::vector<std::string> CopyItems(const JobState& state, const PairList& files) {
+    std::vector<std::string> items;
+    items.reserve(state.newFolderSources.size() + files.Count());
+    for (const std::string& folder : state.newFolderSources) items.push_back(FolderItem(folder));
+    for (size_t i = 0; i < files.Count(); ++i) items.push_back(files.From(i));
+    return items;
+}
+
+// The Delete box: the files, then the folders that go once they are empty.
+std::vector<std::string> DeleteItems(const JobState& state) {
+    std::vector<std::string> items = state.TargetDeleteFileList.Lines();
+    for (size_t i = 0; i < state.TargetDeleteDirList.Count(); ++i)
+        items.push_back(FolderItem(state.TargetDeleteDirList.Line(i)));
+    return items;
 }
 
 std::vector<std::string> FromPaths(const PairList& list) {
@@ -298,15 +324,17 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     m_observer.Caption(page, Box::Replace,
                        "Replace (" + MbText(Megabytes(s.HelpReplaceTargetSize)));
 
+    // A new or an extra folder is work like a file, also when it is empty.
     if (s.SourceNewFileList.Empty() && s.TargetReplaceFileList.Empty() &&
-        s.TargetDeleteFileList.Empty()) {
+        s.TargetDeleteFileList.Empty() && s.SourceNewDirList.Empty() &&
+        s.TargetDeleteDirList.Empty()) {
         StopBackupClick();
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
+    m_observer.ListFilled(page, Box::Copy, CopyItems(s, s.SourceNewFileList));
     m_observer.ListFilled(page, Box::Replace, ToPaths(s.TargetReplaceFileList));
-    m_observer.ListFilled(page, Box::Delete, s.TargetDeleteFileList.Lines());
+    m_observer.ListFilled(page, Box::Delete, DeleteItems(s));
     m_observer.JobEnded(page, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }
@@ -371,12 +399,13 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
     s.TargetDeleteFileList.Clear();
     s.TargetDeleteDirList.Clear();
 
-    if (s.SourceNewFileList.Empty() && s.SourceNewMoveFileList.Empty()) {
+    if (s.SourceNewFileList.Empty() && s.SourceNewMoveFileList.Empty() &&
+        s.SourceNewDirList.Empty()) {
         StopBackupClick();
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, FromPaths(s.SourceNewFileList));
+    m_observer.ListFilled(page, Box::Copy, CopyItems(s, s.SourceNewFileList));
     m_observer.ListFilled(page, Box::Move, FromPaths(s.SourceNewMoveFileList));
     m_observer.JobEnded(page, JobEnd::WorkFound);
     return JobEnd::WorkFound;

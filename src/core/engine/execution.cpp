@@ -54,6 +54,9 @@ bool SyncEngine::CreateFolders(Page page, bool touchParents) {
             path.assign(s.SourceNewDirList.Line(i));
             if (platform::ForceDirectories(path, &reasons[i])) {
                 created[i] = true;
+                if (i < s.newFolderSources.size())
+                    m_observer.ItemDone(page, Box::Copy,
+                                        s.newFolderSources[i] + platform::kPathSeparator);
                 Touch(path);
                 if (touchParents) Touch(platform::ParentFolder(path));
             } else {
@@ -191,6 +194,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
                 path.assign(s.TargetDeleteDirList.Line(static_cast<size_t>(j)));
                 if (platform::RemoveDir(path)) {
                     Touch(platform::ParentFolder(path));
+                    m_observer.ItemDone(page, Box::Delete, path + platform::kPathSeparator);
                     s.TargetDeleteDirList.Remove(static_cast<size_t>(j));
                 }
                 SetBarPosition(page, n - j);

@@ -7,6 +7,7 @@ namespace corvane::engine {
 void JobState::ClearCollectionLists() {
     TargetDeleteDirList.Clear();
     SourceNewDirList.Clear();
+    newFolderSources.clear();
     TargetDeleteFileList.Clear();
     TargetReplaceFileList.Clear();
     SourceNewFileList.Clear();

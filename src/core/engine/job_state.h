@@ -22,8 +22,10 @@ struct JobState {
     PathList HTDFList;
     // Pairs of files on both sides that differ.
     PairList TargetReplaceFileList;
-    // Target-side folders to create, parents first.
+    // Target-side folders to create, parents first, and beside each its folder on the source
+    // side (as the lists show a new folder).
     PathList SourceNewDirList;
+    std::vector<std::string> newFolderSources;
     // Pairs of files to copy, and (a transfer with "Move new data") to move.
     PairList SourceNewFileList;
     PairList SourceNewMoveFileList;

@@ -172,7 +172,10 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
         const size_t slot = state.TargetDeleteDirList.Find(target);
         if (slot != PathList::npos) state.TargetDeleteDirList.Remove(slot);
         if (linkInTheWay) state.targetLinksInTheWay.push_back(target);
-        if (slot == PathList::npos || linkInTheWay) state.SourceNewDirList.Add(target);
+        if (slot == PathList::npos || linkInTheWay) {
+            state.SourceNewDirList.Add(target);
+            state.newFolderSources.push_back(source);
+        }
         if (entry.kind == SourceRecord::Kind::Folder)
             CompareFolder(state, reader, source, target,
                           linkInTheWay ? TargetFolder::Missing

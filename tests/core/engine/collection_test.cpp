@@ -50,7 +50,8 @@ TEST_F(Collection, BackupIntoAnEmptyTarget) {
     EXPECT_EQ(BackupLines(), (Lines{"1/1 " + tasks::ListLine(task.kind, task.sequence[0]),
                                     "Backup target: 0 directories, 0 files"}));
     EXPECT_EQ(state.SourceNewDirList.Lines(), Lines{T("a")});
-    EXPECT_EQ(Sorted(recorder.Items(Page::Backup, Box::Copy)), Sorted({S("a/f1"), S("f2")}));
+    EXPECT_EQ(Sorted(recorder.Items(Page::Backup, Box::Copy)),
+              Sorted({S("a/"), S("a/f1"), S("f2")}));
     EXPECT_TRUE(recorder.Items(Page::Backup, Box::Replace).empty());
     EXPECT_TRUE(recorder.Items(Page::Backup, Box::Delete).empty());
     EXPECT_EQ(recorder.panels[1], "2 source files (0 MB)");
@@ -90,19 +91,25 @@ TEST_F(Collection, ListsFollowTheNameOrderOfEachFolder) {
     for (const char* name : {"old9", "Old10", "old1", "x/k", "x/J"}) MakeFile(T(name), "y");
     const tasks::Task task = Backup();
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
-    const Lines expected = caseTwins ? Lines{S("A"),   S("a"),   S("B"),  S("b"),     S("f1"),
-                                             S("f13"), S("f22"), S("f4"), S("sub/Y"), S("sub/z")}
-                                     : Lines{S("a"),   S("B"),  S("f1"),    S("f13"),
-                                             S("f22"), S("f4"), S("sub/Y"), S("sub/z")};
+    const Lines expected = caseTwins
+                               ? Lines{S("sub/"), S("A"),   S("a"),  S("B"),     S("b"),    S("f1"),
+                                       S("f13"),  S("f22"), S("f4"), S("sub/Y"), S("sub/z")}
+                               : Lines{S("sub/"), S("a"),  S("B"),     S("f1"),   S("f13"),
+                                       S("f22"),  S("f4"), S("sub/Y"), S("sub/z")};
     EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy), expected);
     EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete),
-              (Lines{T("old1"), T("Old10"), T("old9"), T("x/J"), T("x/k")}));
+              (Lines{T("old1"), T("Old10"), T("old9"), T("x/J"), T("x/k"), T("x/")}));
 }
 
-TEST_F(Collection, AnEmptyNewFolderAloneIsNothingToDo) {
-    fs::create_directories(S("only/an/empty/folder"));
+// A folder is part of the mirror: a new one is created and an extra one deleted, also when
+// they hold nothing; the Copy box shows the new ones first, the Delete box the extra ones last.
+TEST_F(Collection, NewAndExtraEmptyFoldersAreWork) {
+    fs::create_directories(S("only/an/empty"));
     fs::create_directories(T("empty-target-folder"));
-    EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
+    EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy),
+              (Lines{S("only/"), S("only/an/"), S("only/an/empty/")}));
+    EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete), Lines{T("empty-target-folder/")});
     EXPECT_FALSE(fs::exists(T("only")));
     EXPECT_TRUE(fs::exists(T("empty-target-folder")));
 }
@@ -332,7 +339,9 @@ TEST_F(Collection, TransferListsCopiesAndMovesPerEntry) {
     const tasks::Task task =
         MakeTask(tasks::kDataTransfer, {{dir / "a", T("a"), 0}, {dir / "b", T("b"), 1}});
     EXPECT_EQ(engine.CollectTransfer(task), JobEnd::WorkFound);
-    EXPECT_EQ(recorder.Items(Page::Transfer, Box::Copy), Lines{dir / "a/f"});
+    // The two target folders are made first.
+    EXPECT_EQ(recorder.Items(Page::Transfer, Box::Copy),
+              (Lines{dir / "a/", dir / "b/", dir / "a/f"}));
     EXPECT_EQ(recorder.Items(Page::Transfer, Box::Move), Lines{dir / "b/g"});
     EXPECT_EQ(recorder.panels[3], "Transfer 2 files (0 MB)");
     EXPECT_TRUE(state.TargetDeleteFileList.Empty());

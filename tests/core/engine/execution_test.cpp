@@ -326,7 +326,8 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         recorder.onLine = [&](Page, const std::string& message) {
             if (message == trigger) engine.RequestStop();
         };
-        recorder.onItem = [&](Page, Box box, std::string_view) {
+        recorder.onItem = [&](Page, Box box, std::string_view item) {
+            if (!item.empty() && item.back() == platform::kPathSeparator) return;  // a folder
             const char* name = box == Box::Delete    ? "item:delete"
                                : box == Box::Copy    ? "item:copy"
                                : box == Box::Replace ? "item:replace"
