@@ -97,7 +97,15 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, NewFil
         data += written;
         left -= written;
     }
-    if (!FlushFileBuffers(file.get()) || !file.close()) {
+    // The handle is closed before the temporary file is deleted: Windows deletes no file that
+    // is still open without shared delete access.
+    if (!FlushFileBuffers(file.get())) {
+        const std::string reason = LastErrorText();
+        file.close();
+        DeleteFileW(temp.c_str());
+        throw FileError(path, reason);
+    }
+    if (!file.close()) {
         const std::string reason = LastErrorText();
         DeleteFileW(temp.c_str());
         throw FileError(path, reason);
