@@ -86,6 +86,8 @@ void SyncEngine::ResetJobView() {
 }
 
 RunResult SyncEngine::Stopped(Page page) {
+    // What the job changed before the stop is left in step, folder times included.
+    FinishFolders();
     EndJob();
     m_observer.JobEnded(page, JobEnd::Stopped);
     return {JobEnd::Stopped, m_failed};

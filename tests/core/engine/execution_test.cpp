@@ -201,6 +201,23 @@ TEST_F(Execution, TheDeleteBoxKeepsWhatCouldNotBeDeleted) {
     EXPECT_EQ(seen, Lines{T("b")});
 }
 
+// A stop in the middle leaves the folders that the job changed with their source folders' times.
+TEST_F(Execution, AStopLeavesTheChangedFoldersWithTheirSourceTimes) {
+    MakeFile(S("sub/1"), "1");
+    MakeFile(S("sub/2"), "2");
+    fs::create_directory(T());
+    corvane::test::SetLastWriteTimeNs(S("sub"), 1500000000000000000);
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    recorder.onItem = [&](Page, Box box, std::string_view item) {
+        if (box == Box::Copy && item == S("sub/1")) engine.RequestStop();
+    };
+    Run(Page::Backup);
+    EXPECT_EQ(result.end, JobEnd::Stopped);
+    EXPECT_TRUE(fs::exists(T("sub/1")));
+    EXPECT_FALSE(fs::exists(T("sub/2")));
+    EXPECT_EQ(corvane::test::LastWriteTimeNs(T("sub")), 1500000000000000000);
+}
+
 TEST_F(Execution, ARestoreBringsTheSourceBack) {
     MakeFile(T("saved"), "saved");
     MakeFile(S("stray"), "stray");
