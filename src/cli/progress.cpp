@@ -1,5 +1,7 @@
 #include "progress.h"
 
+#include "platform/paths.h"
+
 #include <cinttypes>
 
 namespace corvane::cli {
@@ -76,7 +78,8 @@ void ProgressLine::ItemDone(engine::Box box, std::string_view item) {
                      : box == engine::Box::Replace ? &m_replace
                      : box == engine::Box::Move    ? &m_move
                                                    : nullptr;
-    if (!cursor) return;
+    // A folder (the Copy box holds new folders too, with a separator at the end) is no file.
+    if (!cursor || item.empty() || item.back() == platform::kPathSeparator) return;
     const engine::PairList& list = *cursor->list;
     // Items are done in list order: the item is almost always the next one.
     for (size_t i = cursor->next; i < list.Count(); ++i) {

@@ -25,8 +25,9 @@ public:
     // An execution of the collected lists of `state` starts: the files to copy, replace and
     // move are the total. The lists must stay in place until Finish().
     void Start(const engine::JobState& state);
-    // A file of the Copy, Replace or Move list was done (JobObserver::ItemDone). The files of
-    // the list before it that were not reported failed: they count as done with.
+    // A file of the Copy, Replace or Move list was done (JobObserver::ItemDone; folders are
+    // passed over). The files of the list before it that were not reported failed: they count
+    // as done with.
     void ItemDone(engine::Box box, std::string_view item);
     // Takes the line off the screen until Show().
     void Hide();
