@@ -264,6 +264,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         lastFiles = s.TargetFiles;
         const std::int64_t sourceItems = s.SourceFiles + s.SourceDirectories;
         CreateMissingTargetRoot(s);
+        s.writtenRoots.push_back(s.Dir_B);
         s.timeGranularityMs = TimeGranularity(s);
         CompareSource(s, record, s.Dir_A, s.Dir_B);
         ReportUnreadableFolders(page, record);
@@ -373,6 +374,7 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
         lastFolders = s.TargetDirectories;
         lastFiles = s.TargetFiles;
         CreateMissingTargetRoot(s);
+        s.writtenRoots.push_back(s.Dir_B);
         s.timeGranularityMs = TimeGranularity(s);
         ScanTransferSource(s, record, s.Dir_A, s.Dir_B, entry.option);
         ReportUnreadableFolders(page, record);

@@ -52,7 +52,7 @@ bool SyncEngine::CreateFolders(Page page, bool touchParents) {
             if (created[i]) continue;
             if (touchParents) SetBarPosition(page, static_cast<std::int64_t>(i));
             path.assign(s.SourceNewDirList.Line(i));
-            if (platform::ForceDirectories(path, &reasons[i])) {
+            if (platform::ForceDirectories(path, &reasons[i], RootOf(path))) {
                 created[i] = true;
                 if (i < s.newFolderSources.size())
                     m_observer.ItemDone(page, Box::Copy,
@@ -103,8 +103,9 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         for (std::int64_t i = 0; i < n; ++i) {
             SetBarPosition(page, i);
             path.assign(s.TargetDeleteFileList.Line(static_cast<size_t>(i)));
-            platform::ClearFileAttributes(path);
-            if (platform::FileDelete(path, &reason) || Gone(path)) {
+            const std::string_view root = RootOf(path);
+            platform::ClearFileAttributes(path, root);
+            if (platform::FileDelete(path, &reason, root) || Gone(path)) {
                 Touch(platform::ParentFolder(path));
                 m_observer.ItemDone(page, Box::Delete, path);
             } else {
@@ -148,7 +149,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
             to.assign(s.SourceNewFileList.To(i));
             bytes += static_cast<double>(s.SourceNewFileList.Size(i));
             const std::int64_t done = Megabytes(bytes);
-            if (platform::FileCopy(from, to, &reason)) {
+            if (platform::FileCopy(from, to, &reason, RootOf(to))) {
                 Touch(platform::ParentFolder(to));
                 m_observer.ItemDone(page, Box::Copy, from);
             } else {
@@ -168,7 +169,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
             to.assign(s.TargetReplaceFileList.To(i));
             bytes += static_cast<double>(s.TargetReplaceFileList.Size(i));
             const std::int64_t done = Megabytes(bytes);
-            if (platform::FileCopy(from, to, &reason)) {
+            if (platform::FileCopy(from, to, &reason, RootOf(to))) {
                 Touch(platform::ParentFolder(to));
                 m_observer.ItemDone(page, Box::Replace, to);
             } else {
@@ -192,7 +193,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
             const auto n = static_cast<std::int64_t>(s.TargetDeleteDirList.Count()) - 1;
             for (std::int64_t j = n; j >= 0; --j) {
                 path.assign(s.TargetDeleteDirList.Line(static_cast<size_t>(j)));
-                if (platform::RemoveDir(path)) {
+                if (platform::RemoveDir(path, nullptr, RootOf(path))) {
                     Touch(platform::ParentFolder(path));
                     m_observer.ItemDone(page, Box::Delete, path + platform::kPathSeparator);
                     s.TargetDeleteDirList.Remove(static_cast<size_t>(j));
@@ -208,7 +209,8 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
             std::string reason;
             for (size_t i = 0; i < s.TargetDeleteDirList.Count(); ++i) {
                 path.assign(s.TargetDeleteDirList.Line(i));
-                if (!platform::RemoveDir(path, &reason)) left.emplace_back(path, reason);
+                if (!platform::RemoveDir(path, &reason, RootOf(path)))
+                    left.emplace_back(path, reason);
             }
             if (!left.empty())
                 Write(page, "The following directory could not be deleted - access denied.");
@@ -263,7 +265,7 @@ RunResult SyncEngine::RunTransfer() {
         to.assign(s.SourceNewFileList.To(i));
         bytes += static_cast<double>(s.SourceNewFileList.Size(i));
         const std::int64_t done = Megabytes(bytes);
-        if (platform::FileCopy(from, to, &reason))
+        if (platform::FileCopy(from, to, &reason, RootOf(to)))
             m_observer.ItemDone(page, Box::Copy, from);
         else
             WriteFailure(page, FailureText("File could not be copied: ", from, reason));

@@ -16,6 +16,7 @@ void JobState::ClearCollectionLists() {
     linkedTargetFolders.clear();
     unreadableTargetFolders.clear();
     targetLinksInTheWay.clear();
+    writtenRoots.clear();
     folderPairs.Clear();
 }
 

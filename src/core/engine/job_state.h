@@ -78,6 +78,9 @@ struct JobState {
     // walks met them: the collection puts them on TargetDeleteFileList (a link is deleted as a
     // file), after anything that could take them off again.
     std::vector<std::string> targetLinksInTheWay;
+    // The written folders of the entries that the collection walked, as spelled: the execution
+    // writes below each through handles that follow no link (platform::FileCopy's root).
+    std::vector<std::string> writtenRoots;
     // Every pair of folders (source side, target side) that the comparison walks met, the
     // entries' root folders included: after an execution the target folders that it changed get
     // the times and permissions of their source folders.

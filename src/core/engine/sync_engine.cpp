@@ -59,6 +59,20 @@ void SyncEngine::FinishFolders() {
     m_touched.clear();
 }
 
+std::string_view SyncEngine::RootOf(std::string_view path) const {
+    std::string_view root;
+    size_t longest = 0;
+    for (const std::string& candidate : m_state.writtenRoots) {
+        const size_t length = platform::DropTrailingSeparator(candidate).size();
+        if ((root.empty() || length > longest) &&
+            platform::PathWithin(path, platform::DropTrailingSeparator(candidate))) {
+            root = candidate;
+            longest = length;
+        }
+    }
+    return root;
+}
+
 void SyncEngine::SkipDeletions() {
     m_state.TargetDeleteFileList.Compact();
     m_report.deletionsHeldBack += static_cast<std::int64_t>(m_state.TargetDeleteFileList.Count());

@@ -108,6 +108,8 @@ private:
     void UpdateSpeed(const platform::LocalDateTime& start, std::int64_t megabytesDone,
                      SpeedFormat format);
     void Touch(std::string_view targetFolder);
+    // The written folder of the entry that a target path lies in ("" when none holds it).
+    std::string_view RootOf(std::string_view path) const;
 
     struct Bar {
         std::int64_t position = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace corvane::platform {
 
@@ -18,7 +19,14 @@ namespace corvane::platform {
 //   found again by the next collection);
 // - the last-write time (to the nanosecond where the file system keeps it) and the permission
 //   bits or attributes are carried over.
-bool FileCopy(const std::string& from, const std::string& to, std::string* reason = nullptr);
+//
+// `root` (here and below): the folder that the job writes below (an entry's target folder).
+// The folders from it down to the one that holds `to` are opened one by one without following
+// links (POSIX), and the operation goes through that open folder: a link that stands in the
+// way, or is swapped in during the run, makes it fail instead of leading outside the root.
+// Without a root (or for the root itself) the path is taken as it is spelled.
+bool FileCopy(const std::string& from, const std::string& to, std::string* reason = nullptr,
+              std::string_view root = {});
 
 // Moves a file to `to` (MoveFileW): fails when something exists at `to`; works across file
 // systems (a copy as above, then the source is deleted; when the source cannot be deleted the
@@ -33,16 +41,19 @@ bool FileMove(const std::string& from, const std::string& to, std::string* reaso
 
 // Clears the state that keeps a file from being deleted or written (POSIX: adds the owner write
 // bit; Windows: SetFileAttributesW(0)). Links are left alone.
-bool ClearFileAttributes(const std::string& path);
+bool ClearFileAttributes(const std::string& path, std::string_view root = {});
 
 // Deletes a file (or a link). A folder is not a file: deleting one fails.
-bool FileDelete(const std::string& path, std::string* reason = nullptr);
+bool FileDelete(const std::string& path, std::string* reason = nullptr,
+                std::string_view root = {});
 
 // Creates a folder with all missing parents; true when the folder exists afterwards.
-bool ForceDirectories(const std::string& path, std::string* reason = nullptr);
+bool ForceDirectories(const std::string& path, std::string* reason = nullptr,
+                      std::string_view root = {});
 
 // Removes an empty folder; a link to a folder is removed as a link (as RemoveDirectoryW does).
-bool RemoveDir(const std::string& path, std::string* reason = nullptr);
+bool RemoveDir(const std::string& path, std::string* reason = nullptr,
+               std::string_view root = {});
 
 // How finely the file system of a folder keeps last-write times, in milliseconds: 0 when it keeps
 // them to the millisecond or finer; 10 (exFAT), 1000 (whole seconds: ext4 with small inodes,

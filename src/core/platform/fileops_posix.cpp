@@ -48,6 +48,10 @@ public:
         m_fd = -1;
         return fd;
     }
+    void Reset(int fd) {
+        if (m_fd >= 0) close(m_fd);
+        m_fd = fd;
+    }
     // Closes now and reports the result: a deferred write error shows here on some systems.
     bool CloseChecked() {
         const int fd = m_fd;
@@ -279,9 +283,95 @@ bool IsReadOnly(const struct stat& st) {
     return (st.st_mode & S_IWUSR) == 0;
 }
 
+// Whether the open folders of this process can be named by path (Linux: /proc is mounted).
+bool FolderHandlesByPath() {
+    static const bool available = access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+constexpr const char* kLinkInTheWay = "a link in the target folder is in the way";
+
+// Opens the folder `name` of an open folder without following a link; -1 with the reason.
+int OpenSubFolder(int parent, const std::string& name, std::string* reason) {
+    const int fd = openat(parent, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return fd;
+    const int err = errno;
+    struct stat st {};
+    if ((err == ENOTDIR || err == ELOOP) && fstatat(parent, name.c_str(), &st,
+                                                    AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        Fail(reason, kLinkInTheWay);
+    else
+        Fail(reason, err);
+    return -1;
+}
+
+// A path below a job's root folder as the operations reach it: the folder that holds it is
+// opened from the root down, each folder below the root without following a link, and the
+// path goes through that open folder (/proc/self/fd/N/NAME, which the kernel resolves to the
+// very folder that was opened). A link swapped in for one of those folders later changes
+// nothing. The root itself is opened as any path is: links in the user's own folder path are
+// followed. Without a root, for the root itself, or for a path outside it, the path stays as
+// it is spelled.
+class ConfinedPath {
+public:
+    bool Open(const std::string& path, std::string_view root, std::string* reason) {
+        m_path = path;
+        if (root.empty() || !FolderHandlesByPath()) return true;
+        const std::string base = DropTrailingSeparator(root);
+        if (!PathWithin(path, base) || path.size() <= base.size() + 1) return true;
+        Descriptor folder(open(std::string(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() < 0) return Fail(reason, errno);
+        std::string_view rest = std::string_view(path).substr(base.size() + 1);
+        for (size_t cut; (cut = rest.find(kPathSeparator)) != std::string_view::npos;) {
+            const std::string name(rest.substr(0, cut));
+            rest.remove_prefix(cut + 1);
+            if (name.empty() || name == ".") continue;
+            if (name == "..") return Fail(reason, EINVAL);
+            const int next = OpenSubFolder(folder.get(), name, reason);
+            if (next < 0) return false;
+            folder.Reset(next);
+        }
+        m_path = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + std::string(rest);
+        m_folder.Reset(folder.Release());
+        return true;
+    }
+    const std::string& path() const { return m_path; }
+
+private:
+    Descriptor m_folder;
+    std::string m_path;
+};
+
+// Creates the folders from `root` down to `path` through handles, none of them entered through
+// a link.
+bool ForceDirectoriesBelow(const std::string& path, std::string_view root, std::string* reason) {
+    const std::string base = DropTrailingSeparator(root);
+    Descriptor folder(open(std::string(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0) return Fail(reason, errno);
+    std::string_view rest = std::string_view(path).substr(base.size() + 1);
+    while (!rest.empty()) {
+        const size_t cut = rest.find(kPathSeparator);
+        const std::string name(rest.substr(0, cut));
+        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return Fail(reason, EINVAL);
+        if (mkdirat(folder.get(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            return Fail(reason, errno);
+        const int next = OpenSubFolder(folder.get(), name, reason);
+        if (next < 0) return false;
+        folder.Reset(next);
+    }
+    return true;
+}
+
 }  // namespace
 
-bool FileCopy(const std::string& from, const std::string& to, std::string* reason) {
+bool FileCopy(const std::string& from, const std::string& spelledTo, std::string* reason,
+              std::string_view root) {
+    ConfinedPath confined;
+    if (!confined.Open(spelledTo, root, reason)) return false;
+    const std::string& to = confined.path();
     struct stat source {};
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
@@ -396,20 +486,34 @@ bool FileMove(const std::string& from, const std::string& to, std::string* reaso
     return true;
 }
 
-bool ClearFileAttributes(const std::string& path) {
+bool ClearFileAttributes(const std::string& spelled, std::string_view root) {
+    ConfinedPath confined;
+    if (!confined.Open(spelled, root, nullptr)) return false;
+    const std::string& path = confined.path();
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) || !IsReadOnly(st)) return true;
-    return chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    return fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR,
+                    AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool FileDelete(const std::string& path, std::string* reason) {
-    if (unlink(path.c_str()) == 0) return true;
+bool FileDelete(const std::string& spelled, std::string* reason, std::string_view root) {
+    ConfinedPath confined;
+    if (!confined.Open(spelled, root, reason)) return false;
+    if (unlink(confined.path().c_str()) == 0) return true;
     return Fail(reason, errno);
 }
 
-bool ForceDirectories(const std::string& path, std::string* reason) {
+bool ForceDirectories(const std::string& path, std::string* reason, std::string_view root) {
     const std::string folder = DropTrailingSeparator(path);
+    if (!root.empty() && FolderHandlesByPath()) {
+        const std::string base = DropTrailingSeparator(root);
+        if (PathWithin(folder, base) && folder.size() > base.size() + 1) {
+            // The root first, as any path (it may be missing itself); below it, by handles.
+            if (!ForceDirectories(std::string(root), reason)) return false;
+            return ForceDirectoriesBelow(folder, root, reason);
+        }
+    }
     if (folder.empty()) return true;
     // Most folders are created with their parent present: try that first.
     if (mkdir(folder.c_str(), 0777) == 0) return true;
@@ -428,7 +532,10 @@ bool ForceDirectories(const std::string& path, std::string* reason) {
     return S_ISDIR(st.st_mode) || Fail(reason, ENOTDIR);
 }
 
-bool RemoveDir(const std::string& path, std::string* reason) {
+bool RemoveDir(const std::string& spelled, std::string* reason, std::string_view root) {
+    ConfinedPath confined;
+    if (!confined.Open(spelled, root, reason)) return false;
+    const std::string& path = confined.path();
     if (rmdir(path.c_str()) == 0) return true;
     const int err = errno;
     if (err != ENOTDIR) return Fail(reason, err);

@@ -101,7 +101,8 @@ DWORD RefusalOf(DWORD targetAttributes) {
 
 }  // namespace
 
-bool FileCopy(const std::string& from, const std::string& to, std::string* reason) {
+bool FileCopy(const std::string& from, const std::string& to, std::string* reason,
+              std::string_view) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
     const DWORD sourceAttributes = GetFileAttributesW(source.c_str());
@@ -179,16 +180,16 @@ bool FileMove(const std::string& from, const std::string& to, std::string* reaso
     return true;
 }
 
-bool ClearFileAttributes(const std::string& path) {
+bool ClearFileAttributes(const std::string& path, std::string_view) {
     return SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
-bool FileDelete(const std::string& path, std::string* reason) {
+bool FileDelete(const std::string& path, std::string* reason, std::string_view) {
     if (DeleteFileW(Wide(path).c_str())) return true;
     return Fail(reason, GetLastError());
 }
 
-bool ForceDirectories(const std::string& path, std::string* reason) {
+bool ForceDirectories(const std::string& path, std::string* reason, std::string_view) {
     const std::string folder = DropTrailingSeparator(path);
     if (folder.empty()) return Fail(reason, ERROR_INVALID_NAME);
     // A drive ("D:", "\\?\D:") is there or not; it cannot be created.
@@ -212,7 +213,7 @@ bool ForceDirectories(const std::string& path, std::string* reason) {
     return Fail(reason, error);
 }
 
-bool RemoveDir(const std::string& path, std::string* reason) {
+bool RemoveDir(const std::string& path, std::string* reason, std::string_view) {
     return RemoveDirectoryW(Wide(path).c_str()) != 0 || Fail(reason, GetLastError());
 }
 

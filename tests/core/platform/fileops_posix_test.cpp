@@ -79,5 +79,49 @@ TEST(FileOpsPosix, MoveWorksAcrossFileSystems) {
     unlink(other.c_str());
 }
 
+// A folder of the target swapped for a link to elsewhere (between the collection and the work,
+// or by another program): with the target as root, no operation goes through the link.
+TEST(FileOpsPosix, NothingGoesThroughALinkBelowTheRoot) {
+    test::TempDir dir;
+    const std::string root = dir / "target";
+    test::WriteFile(dir / "source", "new");
+    test::WriteFile(dir / "outside/f", "precious");
+    test::WriteFile(dir / "outside/old", "old");
+    test::WriteFile(root + "/sub/f", "old");
+    // The folder is fine: the operations work through it.
+    std::string reason;
+    EXPECT_TRUE(FileCopy(dir / "source", root + "/sub/f", &reason, root)) << reason;
+    EXPECT_TRUE(FileCopy(dir / "source", root + "/sub/g", &reason, root)) << reason;
+    EXPECT_TRUE(ForceDirectories(root + "/sub/new/deeper", &reason, root)) << reason;
+    EXPECT_TRUE(RemoveDir(root + "/sub/new/deeper", &reason, root)) << reason;
+    EXPECT_TRUE(FileDelete(root + "/sub/g", &reason, root)) << reason;
+    EXPECT_EQ(test::ReadFile(root + "/sub/f"), "new");
+
+    fs::remove_all(root + "/sub");
+    fs::create_directory_symlink(dir / "outside", root + "/sub");
+    const std::string inTheWay = "a link in the target folder is in the way";
+    reason.clear();
+    EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/f", &reason, root));
+    EXPECT_EQ(reason, inTheWay);
+    EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/new", &reason, root));
+    EXPECT_FALSE(FileDelete(root + "/sub/old", &reason, root));
+    EXPECT_EQ(reason, inTheWay);
+    EXPECT_FALSE(ClearFileAttributes(root + "/sub/old", root));
+    EXPECT_FALSE(ForceDirectories(root + "/sub/made", &reason, root));
+    EXPECT_EQ(reason, inTheWay);
+    EXPECT_EQ(test::ReadFile(dir / "outside/f"), "precious");
+    EXPECT_EQ(test::ReadFile(dir / "outside/old"), "old");
+    EXPECT_FALSE(fs::exists(dir / "outside/new"));
+    EXPECT_FALSE(fs::exists(dir / "outside/made"));
+    // The link itself belongs to the target and may go.
+    EXPECT_TRUE(FileDelete(root + "/sub", &reason, root)) << reason;
+    EXPECT_TRUE(fs::exists(dir / "outside/f"));
+
+    // Links in the root's own path are the user's: they are followed.
+    fs::create_directory_symlink(root, dir / "shortcut");
+    EXPECT_TRUE(FileCopy(dir / "source", dir / "shortcut/f", &reason, dir / "shortcut")) << reason;
+    EXPECT_EQ(test::ReadFile(root + "/f"), "new");
+}
+
 }  // namespace
 }  // namespace corvane::platform
