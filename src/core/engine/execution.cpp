@@ -284,7 +284,7 @@ RunResult SyncEngine::RunTransfer() {
         const std::int64_t done = Megabytes(bytes);
         // The collection chose the file because the target has none or an older one: the older
         // copy is replaced.
-        if (platform::FileMove(from, to, &reason, true))
+        if (platform::FileMove(from, to, &reason, true, RootOf(to)))
             m_observer.ItemDone(page, Box::Move, from);
         else
             WriteFailure(page, FailureText("File could not be moved: ", from, reason));

@@ -37,7 +37,7 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
 // source cannot be deleted after its copy replaced the old file, the move fails with both
 // files in place.
 bool FileMove(const std::string& from, const std::string& to, std::string* reason = nullptr,
-              bool replaceOlder = false);
+              bool replaceOlder = false, std::string_view root = {});
 
 // Clears the state that keeps a file from being deleted or written (POSIX: adds the owner write
 // bit; Windows: SetFileAttributesW(0)). Links are left alone.

@@ -458,8 +458,11 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
 
 }  // namespace
 
-bool FileMove(const std::string& from, const std::string& to, std::string* reason,
-              bool replaceOlder) {
+bool FileMove(const std::string& from, const std::string& spelledTo, std::string* reason,
+              bool replaceOlder, std::string_view root) {
+    ConfinedPath confined;
+    if (!confined.Open(spelledTo, root, reason)) return false;
+    const std::string& to = confined.path();
     if (RenameNoReplace(from, to)) return true;
     if (errno == EEXIST && replaceOlder) return ReplaceByMove(from, to, reason);
     if (errno != EXDEV) return Fail(reason, errno);

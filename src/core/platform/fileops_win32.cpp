@@ -138,7 +138,7 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
 }
 
 bool FileMove(const std::string& from, const std::string& to, std::string* reason,
-              bool replaceOlder) {
+              bool replaceOlder, std::string_view) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
     if (MoveFileExW(source.c_str(), target.c_str(), 0)) return true;

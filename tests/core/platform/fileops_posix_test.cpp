@@ -106,6 +106,11 @@ TEST(FileOpsPosix, NothingGoesThroughALinkBelowTheRoot) {
     EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/new", &reason, root));
     EXPECT_FALSE(FileDelete(root + "/sub/old", &reason, root));
     EXPECT_EQ(reason, inTheWay);
+    test::WriteFile(dir / "moved", "moved");
+    EXPECT_FALSE(FileMove(dir / "moved", root + "/sub/moved", &reason, false, root));
+    EXPECT_EQ(reason, inTheWay);
+    EXPECT_TRUE(fs::exists(dir / "moved"));
+    EXPECT_FALSE(fs::exists(dir / "outside/moved"));
     EXPECT_FALSE(ClearFileAttributes(root + "/sub/old", root));
     EXPECT_FALSE(ForceDirectories(root + "/sub/made", &reason, root));
     EXPECT_EQ(reason, inTheWay);
