@@ -1,17 +1,6 @@
 // The scheduler's notification mails against a real SMTP server on 127.0.0.1: Start and Stop,
 // the protocol of a pass, and a mail that fails in an unattended pass.
 
-#include "gui/jobcontroller.h"
-#include "gui/protocolpane.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/widgets.h"
-#include "protocol/protocol_line.h"
-#include "support/guitest.h"
-#include "support/jobtest.h"
-#include "support/smtpserver.h"
-#include "tasks/definitionfile.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,6 +10,18 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include "gui/jobcontroller.h"
+#include "gui/protocolpane.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/widgets.h"
+#include "protocol/protocol_line.h"
+#include "support/filetime.h"
+#include "support/guitest.h"
+#include "support/jobtest.h"
+#include "support/smtpserver.h"
+#include "tasks/definitionfile.h"
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -111,10 +112,15 @@ void ScheduleMailTest::aPassIsMailedWithItsLines() {
     MainWindow& w = *window;
     TempDir files, source, target;
     Put(source, "a.txt", "alpha");
-    Put(target, "a.txt", "alpha");  // nothing to do: the job ends as a stop does
+    Put(target, "a.txt", "alpha");
+    // Nothing to do, so the job ends as a stop does. Two files written one after the other may
+    // get times a clock tick apart, and a newer target is a line of its own in the protocol:
+    // the target takes the source's time.
+    SetLastWriteTimeNs(Path(target, "a.txt").toStdString(),
+                       LastWriteTimeNs(Path(source, "a.txt").toStdString()));
     const std::string file = files / "task.cvd";
-    tasks::WriteDefinitionFile(file, {"Nothing", tasks::kDataBackup,
-                                      {{source.path(), target.path(), 0}}});
+    tasks::WriteDefinitionFile(
+        file, {"Nothing", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
     w.statusBar1()->setPanelText(0, QString::fromStdString(file));
     w.ScheduleClick();
     FillMailSettings(w, server.port());
@@ -150,8 +156,8 @@ void ScheduleMailTest::aFailedMailLeavesALineAndTheNextMailCarriesEverything() {
     TempDir files, source, target;
     Put(source, "a.txt", "alpha");
     const std::string file = files / "task.cvd";
-    tasks::WriteDefinitionFile(file, {"Copy", tasks::kDataBackup,
-                                      {{source.path(), target.path(), 0}}});
+    tasks::WriteDefinitionFile(file,
+                               {"Copy", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
     w.statusBar1()->setPanelText(0, QString::fromStdString(file));
     w.ScheduleClick();
     w.schedulePage()->startButton()->click();
