@@ -1,16 +1,17 @@
 #include "gui/protocoledit.h"
 
-#include "gui/convert.h"
-#include "platform/textfile.h"
-#include "protocol/protocol_line.h"
-#include "protocol/rtf.h"
-
 #include <QApplication>
 #include <QGroupBox>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include "gui/convert.h"
+#include "gui/tasklistprint.h"
+#include "platform/textfile.h"
+#include "protocol/protocol_line.h"
+#include "protocol/rtf.h"
 
 namespace corvane::gui {
 
@@ -63,7 +64,9 @@ void ProtocolEdit::SaveAsRtf(const QString& path) const {
 
 void ProtocolEdit::PrintTo(QPrinter& printer) const {
     printer.setDocName(QStringLiteral("Protocol"));
-    print(&printer);
+    // The pane itself does not wrap its lines; on paper a line wider than the page would be cut
+    // off at the right margin, so the printout wraps them.
+    PrintPlainText(printer, toPlainText(), font());
 }
 
 void SetFailureColour(QGroupBox* group, bool failed) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "gui/textbatch.h"
-
 #include <QPlainTextEdit>
-
 #include <string>
 #include <vector>
+
+#include "gui/textbatch.h"
 
 class QGroupBox;
 class QPrinter;
@@ -35,7 +34,7 @@ public:
 
     // The pane as a rich-text document; throws platform::FileError.
     void SaveAsRtf(const QString& path) const;
-    // Prints the whole pane as a job titled "Protocol".
+    // Prints the whole pane as a job titled "Protocol", lines wider than the page wrapped.
     void PrintTo(QPrinter& printer) const;
 };
 

@@ -1,6 +1,7 @@
 #include "gui/tasklistprint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
@@ -64,6 +65,16 @@ void PrintDocumentText(QPrinter& printer, const QTextDocument& source) {
     painter.end();
 }
 
+void PrintPlainText(QPrinter& printer, const QString& text, const QFont& font) {
+    QTextDocument document;
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(text);
+    PrintDocumentText(printer, document);
+}
+
 void MainWindow::ToolButton9Click() {
     const QString title = QString::fromLatin1(kTaskListTitle);
     QPrinter printer(QPrinter::HighResolution);
@@ -82,14 +93,7 @@ void MainWindow::ToolButton9Click() {
         lines << FromUtf8(protocol::FormatLine(ToUtf8(list->item(row)->text())));
     std::reverse(lines.begin(), lines.end());
 
-    QTextDocument document;
-    document.setDefaultFont(m_schedulePage->protocol()->font());
-    // A path wider than the page goes on in the next line instead of running off the paper.
-    QTextOption option = document.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    document.setDefaultTextOption(option);
-    document.setPlainText(lines.join(QLatin1Char('\n')));
-    PrintDocumentText(printer, document);
+    PrintPlainText(printer, lines.join(QLatin1Char('\n')), m_schedulePage->protocol()->font());
 }
 
 }  // namespace corvane::gui

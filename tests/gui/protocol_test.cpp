@@ -1,6 +1,15 @@
 // The protocol panes of the job pages: line order, "Save Protocol" and "Print Protocol".
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
 #include "gui/backuppage.h"
+#include "gui/convert.h"
 #include "gui/jobview.h"
 #include "gui/protocoledit.h"
 #include "gui/taskpage.h"
@@ -8,13 +17,6 @@
 #include "gui/widgets.h"
 #include "support/guitest.h"
 #include "support/jobtest.h"
-
-#include <QApplication>
-#include <QFileInfo>
-#include <QPrinter>
-#include <QProcess>
-#include <QTest>
-#include <QToolButton>
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -49,6 +51,7 @@ private slots:
     void saveProtocolWritesARichTextFile();
     void aFailedOrCancelledSaveChangesNothing();
     void printProtocolPrintsTheWholePaneAsProtocol();
+    void aProtocolLineWiderThanThePageIsWrapped();
 };
 
 void ProtocolTest::linesGoInOnTopAndTheUserMayType() {
@@ -186,6 +189,55 @@ void ProtocolTest::printProtocolPrintsTheWholePaneAsProtocol() {
     window->restorePage()->printProtocolButton()->click();
     QCOMPARE(dialogs.printRequests, 2);
     QVERIFY(!QFileInfo::exists(pdf));
+}
+
+void ProtocolTest::aProtocolLineWiderThanThePageIsWrapped() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    TempDir folder;
+    ProtocolEdit* pane = window->transferPage()->protocol();
+    // Words, then a path far wider than the page with no blank where a line could break, then
+    // words again.
+    QString deep = QStringLiteral("/data");
+    for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder%1").arg(i);
+    const QString message =
+        QStringLiteral("Copy failed for the file ") + deep + QStringLiteral(" last-words-XYZ");
+    pane->InsertLines({ToUtf8(QStringLiteral("stamp\t") + message), "stamp\tshort line"});
+    const QString pdf = Path(folder, "protocol.pdf");
+
+    double pageRight = 0;
+    dialogs.printAnswers.push_back([&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        pageRight = printer.pageLayout().paintRectPoints().right();
+        return true;
+    });
+    window->transferPage()->printProtocolButton()->click();
+    QCOMPARE(dialogs.printRequests, 1);
+    QVERIFY(dialogs.messages.empty());
+
+    // Every word stays within the page.
+    const QString boxes = Convert(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    const QRegularExpression word(QStringLiteral("xMax=\"([\\d.]+)\""));
+    double right = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();)
+        right = std::max(right, it.next().captured(1).toDouble());
+    QVERIFY2(right > 0 && right <= pageRight + 1,
+             qPrintable(QStringLiteral("%1 > %2").arg(right).arg(pageRight)));
+    // Nothing was cut off: the whole line is there, over several printed lines, below the
+    // short line above it in the pane.
+    QStringList printed;
+    for (const QString& line : Convert(QStringLiteral("pdftotext"), {"-layout", pdf, "-"})
+                                   .replace(QChar(0xFB01), QStringLiteral("fi"))
+                                   .split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) printed << line.trimmed();
+    }
+    QVERIFY2(printed.size() > 3, qPrintable(printed.join(QLatin1Char('\n'))));
+    QVERIFY(printed[0].endsWith(QStringLiteral("short line")));
+    const QString joined = printed.mid(1).join(QString()).remove(QLatin1Char(' '));
+    QVERIFY2(joined.endsWith(QString(message).remove(QLatin1Char(' '))),
+             qPrintable(printed.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(ProtocolTest)
