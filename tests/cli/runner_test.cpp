@@ -1,10 +1,6 @@
 // corvane-run as a user meets it: a process with arguments, output and an exit status.
-#include "support/filetime.h"
-#include "support/tempdir.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -21,6 +17,9 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+
+#include "support/filetime.h"
+#include "support/tempdir.h"
 
 namespace {
 
@@ -304,6 +303,56 @@ TEST_F(Runner, EachCaseConvergesInOneRun) {
          [](const std::string& s, const std::string& d) {
              EXPECT_FALSE(fs::exists(s + "/f"));
              EXPECT_EQ(ReadFile(d + "/f"), "newer");
+         }},
+        {"links to a file are copied as links, replacing another link or a file", 0, 0,
+         [](const std::string& s, const std::string& d) {
+             WriteFile(s + "/f", "f");
+             fs::create_symlink("f", s + "/same");
+             fs::create_symlink("f", s + "/other");
+             fs::create_symlink("f", s + "/file");
+             fs::create_symlink("f", d + "/same");
+             fs::create_symlink("g", d + "/other");
+             WriteFile(d + "/file", "a file where the source has a link");
+         },
+         [](const std::string&, const std::string& d) {
+             for (const char* name : {"same", "other", "file"}) {
+                 EXPECT_TRUE(fs::is_symlink(d + "/" + name)) << name;
+                 EXPECT_EQ(fs::read_symlink(d + "/" + name), "f") << name;
+             }
+         }},
+        {"a link to a folder outside the tree is copied as a link, not as the folder", 0, 0,
+         [](const std::string& s, const std::string& d) {
+             const std::string outside = fs::path(s).parent_path() / "outside";
+             fs::remove_all(outside);
+             WriteFile(outside + "/big", std::string(1000, 'o'));
+             fs::create_symlink(outside, s + "/away");
+             // A link in the target where the source has a real folder goes as a link.
+             WriteFile(s + "/real/f", "f");
+             fs::create_symlink(outside, d + "/real");
+         },
+         [](const std::string& s, const std::string& d) {
+             const std::string outside = fs::path(s).parent_path() / "outside";
+             EXPECT_TRUE(fs::is_symlink(d + "/away"));
+             EXPECT_EQ(fs::read_symlink(d + "/away"), outside);
+             EXPECT_FALSE(fs::is_symlink(d + "/real"));
+             EXPECT_EQ(ReadFile(d + "/real/f"), "f");
+             EXPECT_EQ(ReadFile(outside + "/big"), std::string(1000, 'o'));
+             EXPECT_FALSE(fs::exists(outside + "/f"));
+         }},
+        {"a broken link is an ordinary item", 0, 0,
+         [](const std::string& s, const std::string&) {
+             fs::create_symlink("nowhere", s + "/broken");
+         },
+         [](const std::string&, const std::string& d) {
+             EXPECT_TRUE(fs::is_symlink(d + "/broken"));
+             EXPECT_EQ(fs::read_symlink(d + "/broken"), "nowhere");
+         }},
+        {"a transfer copies a broken link as a link", 1, 0,
+         [](const std::string& s, const std::string&) {
+             fs::create_symlink("nowhere", s + "/broken");
+         },
+         [](const std::string&, const std::string& d) {
+             EXPECT_EQ(fs::read_symlink(d + "/broken"), "nowhere");
          }},
     };
     for (const Case& c : cases) {

@@ -1,17 +1,16 @@
 #include "engine/scanner.h"
 
-#include "engine/source_record.h"
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
 
+#include "engine/source_record.h"
 #include "platform/drives.h"
 #include "platform/fileops.h"
 #include "platform/folders.h"
 #include "platform/paths.h"
 #include "platform/temporary.h"
 #include "platform/walk.h"
-
-#include <algorithm>
-#include <unordered_set>
-#include <vector>
 
 namespace corvane::engine {
 namespace {
@@ -147,7 +146,8 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
             case SourceRecord::Kind::Incomplete:
                 protect.insert(platform::PathKey(target));
                 continue;
-            case SourceRecord::Kind::File: {
+            case SourceRecord::Kind::File:
+            case SourceRecord::Kind::Link: {
                 PathScope sourceChild(source, entry.name);
                 PathScope targetChild(target, entry.name);
                 state.HelpSourceSize += static_cast<double>(entry.stamp.size);
@@ -167,8 +167,22 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
         state.folderPairs.Add(source, target);
         // A link in the target where the source has a folder may lead anywhere: it goes as a
         // link, and a real folder takes its place, filled as a new one.
-        const bool linkInTheWay = targetFolder != TargetFolder::Missing &&
-                                  state.linkedTargetFolders.count(platform::PathKey(target)) > 0;
+        bool linkInTheWay = false;
+        if (targetFolder != TargetFolder::Missing) {
+            if (state.linkedTargetFolders.count(platform::PathKey(target))) {
+                linkInTheWay = true;
+            } else if (targetFolder == TargetFolder::Listed) {
+                // A link is listed as an item of its own; it goes with the links in the way.
+                const size_t fileSlot = state.TargetDeleteFileList.Find(target);
+                if (fileSlot != PathList::npos && state.TargetDeleteFileList.Stamp(fileSlot).link) {
+                    linkInTheWay = true;
+                    state.TargetDeleteFileList.Remove(fileSlot);
+                }
+            } else {
+                FileStamp found;
+                linkInTheWay = platform::LookupFile(target, found) && found.link;
+            }
+        }
         const size_t slot = state.TargetDeleteDirList.Find(target);
         if (slot != PathList::npos) state.TargetDeleteDirList.Remove(slot);
         if (linkInTheWay) state.targetLinksInTheWay.push_back(target);
@@ -307,21 +321,28 @@ void CompareSource(JobState& state, std::string_view source, std::string_view ta
 
 void CompareSource(JobState& state, const SourceRecord& record, std::string_view source,
                    std::string_view target) {
-    WalkSource(state, record, source, target,
-               [&state](const std::string& from, const std::string& to, const FileStamp& stamp,
-                        const Counterpart& counterpart) {
-                   const std::int64_t step = state.timeGranularityMs;
-                   if (!counterpart.found) {
-                       state.SourceNewFileList.Add(from, to, stamp.size);
-                       state.HelpCopySourceSize += static_cast<double>(stamp.size);
-                   } else if (counterpart.stamp.size != stamp.size ||
-                              !SameTime(counterpart.stamp.lastWriteMs, stamp.lastWriteMs, step)) {
-                       if (OlderTime(stamp.lastWriteMs, counterpart.stamp.lastWriteMs, step))
-                           state.filenewer = true;
-                       state.TargetReplaceFileList.Add(from, to, stamp.size);
-                       state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
-                   }
-               });
+    WalkSource(
+        state, record, source, target,
+        [&state](const std::string& from, const std::string& to, const FileStamp& stamp,
+                 const Counterpart& counterpart) {
+            const std::int64_t step = state.timeGranularityMs;
+            if (!counterpart.found) {
+                state.SourceNewFileList.Add(from, to, stamp.size);
+                state.HelpCopySourceSize += static_cast<double>(stamp.size);
+            } else if (stamp.link || counterpart.stamp.link) {
+                // A link equals only a link with the same target text.
+                if (!(stamp.link && counterpart.stamp.link && platform::SameLinks(from, to))) {
+                    state.TargetReplaceFileList.Add(from, to, stamp.size);
+                    state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
+                }
+            } else if (counterpart.stamp.size != stamp.size ||
+                       !SameTime(counterpart.stamp.lastWriteMs, stamp.lastWriteMs, step)) {
+                if (OlderTime(stamp.lastWriteMs, counterpart.stamp.lastWriteMs, step))
+                    state.filenewer = true;
+                state.TargetReplaceFileList.Add(from, to, stamp.size);
+                state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
+            }
+        });
 }
 
 void ScanTransferSource(JobState& state, std::string_view source, std::string_view target,
@@ -335,6 +356,9 @@ void ScanTransferSource(JobState& state, const SourceRecord& record, std::string
     WalkSource(state, record, source, target,
                [&state, &list](const std::string& from, const std::string& to,
                                const FileStamp& stamp, const Counterpart& counterpart) {
+                   if (counterpart.found && stamp.link && counterpart.stamp.link &&
+                       platform::SameLinks(from, to))
+                       return;
                    if (counterpart.found && !OlderTime(counterpart.stamp.lastWriteMs,
                                                        stamp.lastWriteMs, state.timeGranularityMs))
                        return;

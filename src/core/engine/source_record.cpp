@@ -1,10 +1,10 @@
 #include "engine/source_record.h"
 
-#include "engine/scanner.h"
-#include "platform/paths.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "engine/scanner.h"
+#include "platform/paths.h"
 
 namespace corvane::engine {
 
@@ -79,7 +79,7 @@ bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
     const bool complete = ReadFolder(reader, entries);
     for (const platform::DirEntry& entry : entries) {
         if (entry.kind == platform::EntryKind::File) {
-            Put(Kind::File, entry.name, &entry.stamp);
+            Put(entry.stamp.link ? Kind::Link : Kind::File, entry.name, &entry.stamp);
             continue;
         }
         const size_t length = path.size();
@@ -119,7 +119,8 @@ SourceRecord::Entry SourceRecord::Reader::Next() {
     p = GetNumber(p, length);
     entry.name = std::string_view(p, static_cast<size_t>(length));
     p += length;
-    if (entry.kind == Kind::File) {
+    if (entry.kind == Kind::File || entry.kind == Kind::Link) {
+        entry.stamp.link = entry.kind == Kind::Link;
         p = GetNumber(p, entry.stamp.size);
         std::memcpy(&entry.stamp.lastWriteMs, p, 8);
         p += 8;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/walk.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/walk.h"
 
 namespace corvane::engine {
 
@@ -25,11 +25,12 @@ public:
         UnreadableFolder,  // a folder that could not be opened
         Incomplete,        // reading the folder in hand failed before its end (just before its End)
         End,
+        Link,  // a symbolic link, kept as a link (its stamp is the link's own)
     };
     struct Entry {
         Kind kind;
         std::string_view name;
-        platform::FileStamp stamp;  // files only
+        platform::FileStamp stamp;  // files and links only
     };
 
     // Walks the folder (a root without its trailing separator). Nothing is recorded when it

@@ -1,12 +1,12 @@
-#include "platform/error.h"
-#include "platform/fileops.h"
-#include "platform/paths.h"
-#include "platform/temporary.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+
+#include "platform/error.h"
+#include "platform/fileops.h"
+#include "platform/paths.h"
+#include "platform/temporary.h"
 #ifdef __linux__
 #include <sys/vfs.h>
 #endif
@@ -297,9 +297,8 @@ int OpenSubFolder(int parent, const std::string& name, std::string* reason) {
     if (fd >= 0) return fd;
     const int err = errno;
     struct stat st {};
-    if ((err == ENOTDIR || err == ELOOP) && fstatat(parent, name.c_str(), &st,
-                                                    AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(st.st_mode))
+    if ((err == ENOTDIR || err == ELOOP) &&
+        fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         Fail(reason, kLinkInTheWay);
     else
         Fail(reason, err);
@@ -365,6 +364,39 @@ bool ForceDirectoriesBelow(const std::string& path, std::string_view root, std::
     return true;
 }
 
+// Copies a symbolic link as a link: its target text, never what it leads to, under a temporary
+// name beside `to` that then takes the name (replacing what is there, or only where nothing is).
+// The link keeps its own time where the system lets links have one.
+bool CopyLink(const std::string& from, const struct stat& source, const std::string& to,
+              bool replace, std::string* reason) {
+    std::string text(static_cast<size_t>(source.st_size) + 1, '\0');
+    for (;;) {
+        const ssize_t n = readlink(from.c_str(), text.data(), text.size());
+        if (n < 0) return Fail(reason, errno);
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            break;
+        }
+        text.resize(text.size() * 2);
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string temp = TemporaryName(to);
+        if (symlink(text.c_str(), temp.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return Fail(reason, errno);
+        }
+        const struct timespec times[2] = {source.st_atim, source.st_mtim};
+        const bool ok =
+            utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (replace ? rename(temp.c_str(), to.c_str()) == 0 : RenameNoReplace(temp, to));
+        if (ok) return true;
+        const int err = errno;
+        unlink(temp.c_str());
+        return Fail(reason, err);
+    }
+    return Fail(reason, EEXIST);
+}
+
 }  // namespace
 
 bool FileCopy(const std::string& from, const std::string& spelledTo, std::string* reason,
@@ -373,6 +405,15 @@ bool FileCopy(const std::string& from, const std::string& spelledTo, std::string
     if (!confined.Open(spelledTo, root, reason)) return false;
     const std::string& to = confined.path();
     struct stat source {};
+    if (lstat(from.c_str(), &source) == 0 && S_ISLNK(source.st_mode)) {
+        struct stat target {};
+        if (lstat(to.c_str(), &target) == 0) {
+            if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
+            if (S_ISREG(target.st_mode) && IsReadOnly(target))
+                return Fail(reason, "the target file is read-only");
+        }
+        return CopyLink(from, source, to, true, reason);
+    }
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
 
@@ -428,7 +469,8 @@ bool Earlier(const struct timespec& a, const struct timespec& b) {
 bool ReplaceByMove(const std::string& from, const std::string& to, std::string* reason) {
     struct stat source {};
     if (lstat(from.c_str(), &source) != 0) return Fail(reason, errno);
-    if (!S_ISREG(source.st_mode)) return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
+    if (!S_ISREG(source.st_mode) && !S_ISLNK(source.st_mode))
+        return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
     struct stat target {};
     if (lstat(to.c_str(), &target) != 0) return Fail(reason, errno);
     if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
@@ -443,6 +485,11 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
     if (errno != EXDEV) return Fail(reason, errno);
 
     // Another file system: the copy takes the old file's place, then the source goes.
+    if (S_ISLNK(source.st_mode)) {
+        if (!CopyLink(from, source, to, true, reason)) return false;
+        if (unlink(from.c_str()) != 0) return Fail(reason, errno);
+        return true;
+    }
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
     const std::string temp = WriteTemporaryCopy(in.get(), source, to);
@@ -472,6 +519,15 @@ bool FileMove(const std::string& from, const std::string& spelledTo, std::string
     if (lstat(to.c_str(), &st) == 0)
         return replaceOlder ? ReplaceByMove(from, to, reason) : Fail(reason, EEXIST);
     struct stat source {};
+    if (lstat(from.c_str(), &source) == 0 && S_ISLNK(source.st_mode)) {
+        if (!CopyLink(from, source, to, false, reason)) return false;
+        if (unlink(from.c_str()) != 0) {
+            const int err = errno;
+            unlink(to.c_str());
+            return Fail(reason, err);
+        }
+        return true;
+    }
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
     const std::string temp = WriteTemporaryCopy(in.get(), source, to);
@@ -496,8 +552,8 @@ bool ClearFileAttributes(const std::string& spelled, std::string_view root) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode) || !IsReadOnly(st)) return true;
-    return fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR,
-                    AT_SYMLINK_NOFOLLOW) == 0;
+    return fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) ==
+           0;
 }
 
 bool FileDelete(const std::string& spelled, std::string* reason, std::string_view root) {

@@ -26,6 +26,9 @@ struct FileStamp {
     // Milliseconds since 1970-01-01 00:00 UTC; parts of a millisecond are dropped (rounded
     // towards the past). Two stamps are equal to the millisecond or not at all.
     std::int64_t lastWriteMs = 0;
+    // The item is a symbolic link kept as a link (POSIX): size and time are the link's own, and
+    // it equals another item only when that is a link with the same target text.
+    bool link = false;
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
@@ -93,6 +96,10 @@ private:
 // The target lookup: true when the path names a file (EntryKind::File, links followed), with
 // its stamp. False for a folder, an entry that the walks pass over, and any failure.
 bool LookupFile(const std::string& path, FileStamp& stamp);
+
+// Whether both paths are symbolic links with the same target text (false when either is not a
+// link or cannot be read).
+bool SameLinks(const std::string& a, const std::string& b);
 
 // True when nothing can exist below the path: it names nothing (or a link that leads nowhere),
 // a folder above it is missing, or it names something that is not a folder. False when it is a

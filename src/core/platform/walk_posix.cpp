@@ -1,6 +1,3 @@
-#include "platform/walk.h"
-#include "platform/error.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +8,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/error.h"
+#include "platform/walk.h"
 
 namespace corvane::platform {
 namespace {
@@ -35,37 +35,25 @@ void Take(const struct stat& st, DirEntry& entry) {
     }
 }
 
-// Classifies an entry that is a link, or whose type the folder did not tell: what stat (links
-// followed) finds; a link that leads nowhere is a file of the link's own size and time. False
-// when the entry has vanished.
-bool Classify(int dirfd, const char* name, bool knownLink, DirEntry& entry) {
+// Classifies an entry whose type the folder did not tell, or a link. A link is an item of its
+// own, never followed: a file-like entry with the link's own size (the length of its target
+// text) and time, marked as a link, whether it leads to a file, a folder or nowhere. False when
+// the entry has vanished.
+bool Classify(int dirfd, const char* name, DirEntry& entry) {
     struct stat st {};
-    if (!knownLink) {
-        if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT) return false;
-            entry.kind = EntryKind::File;  // state unknown: its copy fails and is reported
-            return true;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            Take(st, entry);
-            return true;
-        }
+    if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return false;
+        entry.kind = EntryKind::File;  // state unknown: its copy fails and is reported
+        return true;
     }
-    entry.link = true;
-    if (fstatat(dirfd, name, &st, 0) == 0) {
+    if (!S_ISLNK(st.st_mode)) {
         Take(st, entry);
         return true;
     }
-    if (errno == ENOENT || errno == ELOOP) {
-        if (fstatat(dirfd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        if (!S_ISLNK(st.st_mode)) return false;
-        entry.kind = EntryKind::File;
-        entry.stamp = StampOf(st);
-        return true;
-    }
-    // Unknown state (a folder readable but not searchable): a file of unknown stamp, whose
-    // copy then fails and is reported.
+    entry.link = true;
     entry.kind = EntryKind::File;
+    entry.stamp = StampOf(st);
+    entry.stamp.link = true;
     return true;
 }
 
@@ -319,7 +307,7 @@ bool FolderReader::Next(DirEntry& entry) {
                 if (fstatat(m_impl->fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                     if (!S_ISREG(st.st_mode)) {
                         // Replaced since it was listed: classify what is there now.
-                        if (!Classify(m_impl->fd, name, false, entry)) continue;
+                        if (!Classify(m_impl->fd, name, entry)) continue;
                         return true;
                     }
                     entry.kind = EntryKind::File;
@@ -337,7 +325,7 @@ bool FolderReader::Next(DirEntry& entry) {
                 entry.kind = EntryKind::Other;
                 return true;
             default:  // DT_LNK, DT_UNKNOWN
-                if (!Classify(m_impl->fd, name, type == DT_LNK, entry)) continue;
+                if (!Classify(m_impl->fd, name, entry)) continue;
                 return true;
         }
     }
@@ -345,15 +333,30 @@ bool FolderReader::Next(DirEntry& entry) {
 
 bool LookupFile(const std::string& path, FileStamp& stamp) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) return false;
-        stamp = StampOf(st);
-        return true;
-    }
-    if (errno != ENOENT && errno != ELOOP) return false;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    if (lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        return false;
     stamp = StampOf(st);
+    stamp.link = S_ISLNK(st.st_mode);
     return true;
+}
+
+bool SameLinks(const std::string& a, const std::string& b) {
+    std::string texts[2];
+    const std::string* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        std::string& text = texts[i];
+        text.resize(256);
+        for (;;) {
+            const ssize_t n = readlink(paths[i]->c_str(), text.data(), text.size());
+            if (n < 0) return false;
+            if (static_cast<size_t>(n) < text.size()) {
+                text.resize(static_cast<size_t>(n));
+                break;
+            }
+            text.resize(text.size() * 2);
+        }
+    }
+    return texts[0] == texts[1];
 }
 
 bool NothingBelow(const std::string& path) {

@@ -1,7 +1,7 @@
 #include <atomic>
 
-#include "platform/walk.h"
 #include "platform/error.h"
+#include "platform/walk.h"
 #include "platform/win32.h"
 
 namespace corvane::platform {
@@ -204,6 +204,10 @@ bool LookupFile(const std::string& path, FileStamp& stamp) {
         }
     }
     return true;
+}
+
+bool SameLinks(const std::string&, const std::string&) {
+    return false;  // links are not kept as links here: their stamps never say so
 }
 
 bool NothingBelow(const std::string& path) {
