@@ -1,18 +1,16 @@
 // The walks on POSIX trees: links, link cycles and entries that are neither files nor folders.
-#include "engine/scanner.h"
-#include "engine/sync_engine.h"
-
-#include "recorder.h"
-#include "support/tempdir.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "engine/scanner.h"
+#include "engine/sync_engine.h"
+#include "recorder.h"
+#include "support/tempdir.h"
 
 namespace corvane::engine {
 namespace {
@@ -20,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::MakeFile;
 
-TEST(ScannerPosix, ALinkCycleEndsTheWalk) {
+// Links are items of their own on both sides, never entered: a link cycle is no cycle to walk.
+TEST(ScannerPosix, LinksAreNeverEntered) {
     corvane::test::TempDir dir;
     MakeFile(dir / "src/a/f", "x");
     ASSERT_EQ(symlink("..", (dir / "src/a/up").c_str()), 0);  // src/a/up -> src
@@ -28,26 +27,26 @@ TEST(ScannerPosix, ALinkCycleEndsTheWalk) {
     ASSERT_EQ(symlink("..", (dir / "dst/t/loop").c_str()), 0);
     JobState state;
     ScanTarget(state, dir / "dst");
-    EXPECT_EQ(state.TargetDeleteDirList.Lines(),
-              (std::vector<std::string>{dir / "dst/t", dir / "dst/t/loop"}));
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{dir / "dst/t/g"});
+    EXPECT_EQ(state.TargetDeleteDirList.Lines(), std::vector<std::string>{dir / "dst/t"});
+    EXPECT_EQ(state.TargetDeleteFileList.Lines(),
+              (std::vector<std::string>{dir / "dst/t/g", dir / "dst/t/loop"}));
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_EQ(state.SourceNewDirList.Lines(),
-              (std::vector<std::string>{dir / "dst/a", dir / "dst/a/up"}));
+    EXPECT_EQ(state.SourceNewDirList.Lines(), std::vector<std::string>{dir / "dst/a"});
     EXPECT_EQ(state.SourceNewFileList.Lines(),
-              std::vector<std::string>{PairText(dir / "src/a/f", dir / "dst/a/f")});
+              (std::vector<std::string>{PairText(dir / "src/a/f", dir / "dst/a/f"),
+                                        PairText(dir / "src/a/up", dir / "dst/a/up")}));
 }
 
-TEST(ScannerPosix, ALinkToAFolderOutsideIsWalkedLikeAFolder) {
+TEST(ScannerPosix, ALinkToAFolderOutsideIsCopiedAsALink) {
     corvane::test::TempDir dir;
     MakeFile(dir / "elsewhere/f", "x");
     fs::create_directory(dir / "src");
     ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "src/link").c_str()), 0);
     JobState state;
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_EQ(state.SourceNewDirList.Lines(), std::vector<std::string>{dir / "dst/link"});
+    EXPECT_TRUE(state.SourceNewDirList.Empty());
     EXPECT_EQ(state.SourceNewFileList.Lines(),
-              std::vector<std::string>{PairText(dir / "src/link/f", dir / "dst/link/f")});
+              std::vector<std::string>{PairText(dir / "src/link", dir / "dst/link")});
 }
 
 TEST(ScannerPosix, SpecialFilesArePassedOverOnBothSides) {
@@ -110,7 +109,7 @@ TEST(ScannerPosix, WhatIsBelowAnUnreadableSourceFolderIsNotDeleted) {
 }
 
 // A folder link in the target leads out of it: the backup removes the link but deletes nothing
-// behind it, and compares and copies through it as through any folder.
+// behind it, and where the source has a folder a real folder takes the link's place.
 TEST(ScannerPosix, NothingBehindATargetLinkIsDeleted) {
     corvane::test::TempDir dir;
     MakeFile(dir / "outside/keep.txt", "keep");
@@ -126,11 +125,10 @@ TEST(ScannerPosix, NothingBehindATargetLinkIsDeleted) {
     ASSERT_EQ(
         engine.CollectBackup(test::MakeTask(tasks::kDataBackup, {{dir / "src", dir / "dst", 0}})),
         JobEnd::WorkFound);
-    EXPECT_EQ(engine.state().TargetDeleteDirList.Lines(),
-              std::vector<std::string>{dir / "dst/gone-link"});
+    EXPECT_TRUE(engine.state().TargetDeleteDirList.Empty());
     // Where the source has a folder, the link goes as a link and a real folder is made.
     EXPECT_EQ(engine.state().TargetDeleteFileList.Lines(),
-              std::vector<std::string>{dir / "dst/through"});
+              (std::vector<std::string>{dir / "dst/gone-link", dir / "dst/through"}));
     engine.state().fullstop.store(false);
     const RunResult result = engine.RunBackup();
     EXPECT_FALSE(result.failed);
