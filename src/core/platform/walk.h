@@ -9,11 +9,12 @@ namespace corvane::platform {
 
 // What an enumeration tells of one entry of a folder.
 enum class EntryKind : std::uint8_t {
-    // A file, or a link to one. A link that leads nowhere (dangling, or a loop of links) also
-    // counts as a file, with the link's own size and time, so that it can be deleted and its
-    // copy is reported as failed instead of being ignored.
+    // A file. POSIX: also every symbolic link, whatever it leads to (a file, a folder or
+    // nowhere), as an item of its own with the link's own size and time (DirEntry::link).
+    // Windows: a link to a file; one that leads nowhere counts as a file with the link's own
+    // size and time, so that it can be deleted and its copy is reported as failed.
     File,
-    // A folder, or a link to one (symbolic link, junction).
+    // A folder; on Windows also a link to one (symbolic link, junction).
     Folder,
     // What the walks pass over: FIFOs, sockets and devices on POSIX; entries with the system
     // attribute on Windows.
@@ -38,8 +39,10 @@ struct DirEntry {
     std::string name;
     EntryKind kind = EntryKind::File;
     FileStamp stamp;
-    // The entry is a symbolic link (or a junction); kind and stamp are those of what it leads
-    // to. The walks enter a folder link, but never delete what they found behind one.
+    // The entry is a symbolic link (or a junction). POSIX: a file-like item, never followed,
+    // whose stamp is the link's own (stamp.link set). Windows: kind and stamp are those of
+    // what it leads to; the walks enter a folder link, but never delete what they found behind
+    // one.
     bool link = false;
 };
 
@@ -93,8 +96,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The target lookup: true when the path names a file (EntryKind::File, links followed), with
-// its stamp. False for a folder, an entry that the walks pass over, and any failure.
+// The target lookup: true when the path names a file (EntryKind::File: on POSIX a link is
+// itself the item, on Windows it is followed), with its stamp. False for a folder, an entry that
+// the walks pass over, and any failure.
 bool LookupFile(const std::string& path, FileStamp& stamp);
 
 // Whether both paths are symbolic links with the same target text (false when either is not a

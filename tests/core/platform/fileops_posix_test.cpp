@@ -1,16 +1,15 @@
 // File operations where POSIX has cases of its own: links, other file systems, big files.
-#include "platform/fileops.h"
-
-#include "support/tempdir.h"
-
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <random>
+
+#include "platform/fileops.h"
+#include "support/tempdir.h"
 
 namespace corvane::platform {
 namespace {
@@ -77,6 +76,45 @@ TEST(FileOpsPosix, MoveWorksAcrossFileSystems) {
     EXPECT_EQ(test::ReadFile(other), "across");
     EXPECT_EQ(test::ReadFile(dir / "b"), "in the way");
     unlink(other.c_str());
+}
+
+// A link is copied and moved as a link: its text and its own time, never what it leads to, and
+// only inside the root.
+TEST(FileOpsPosix, ALinkIsCopiedAndMovedAsALink) {
+    test::TempDir dir;
+    const std::string root = dir / "target";
+    test::WriteFile(dir / "outside/f", "precious");
+    test::WriteFile(root + "/sub/file", "a file in the way");
+    ASSERT_EQ(symlink((dir / "outside").c_str(), (dir / "away").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "broken").c_str()), 0);
+    const struct timespec times[2] = {{1500000000, 0}, {1500000000, 250000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "broken").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    std::string reason;
+    EXPECT_TRUE(FileCopy(dir / "away", root + "/sub/away", &reason, root)) << reason;
+    EXPECT_TRUE(FileCopy(dir / "broken", root + "/sub/file", &reason, root)) << reason;
+    EXPECT_EQ(fs::read_symlink(root + "/sub/away"), dir / "outside");
+    EXPECT_EQ(fs::read_symlink(root + "/sub/file"), "nowhere");
+    struct stat st {};
+    ASSERT_EQ(lstat((root + "/sub/file").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1500000000);
+    EXPECT_EQ(st.st_mtim.tv_nsec, 250000000);
+    // Copied again over itself and over a link of another text.
+    EXPECT_TRUE(FileCopy(dir / "broken", root + "/sub/away", &reason, root)) << reason;
+    EXPECT_EQ(fs::read_symlink(root + "/sub/away"), "nowhere");
+
+    // Moved: the link goes, what it led to stays.
+    EXPECT_TRUE(FileMove(dir / "away", root + "/moved", &reason, false, root)) << reason;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "away")));
+    EXPECT_EQ(fs::read_symlink(root + "/moved"), dir / "outside");
+    EXPECT_EQ(test::ReadFile(dir / "outside/f"), "precious");
+
+    // A link in the target's folders is still in the way.
+    fs::remove_all(root + "/sub");
+    fs::create_directory_symlink(dir / "outside", root + "/sub");
+    EXPECT_FALSE(FileCopy(dir / "broken", root + "/sub/broken", &reason, root));
+    EXPECT_EQ(reason, "a link in the target folder is in the way");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "outside/broken")));
 }
 
 // A folder of the target swapped for a link to elsewhere (between the collection and the work,
