@@ -14,6 +14,15 @@ namespace {
 class Registration : public ::testing::Test {
 protected:
     void Redirect(DWORD options = REG_OPTION_NON_VOLATILE) {
+        // The shared parent is made lasting first: created on the way to a volatile scratch key
+        // it would be volatile too, and a lasting scratch key of another test process could
+        // then not be made below it.
+        HKEY parent = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\CorvaneTests", 0, nullptr,
+                            REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &parent, nullptr),
+            ERROR_SUCCESS);
+        RegCloseKey(parent);
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, m_scratch.c_str(), 0, nullptr, options,
                                   KEY_ALL_ACCESS, nullptr, &m_root, nullptr),
                   ERROR_SUCCESS);

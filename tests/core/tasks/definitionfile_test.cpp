@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/textfile.h"
 #include "tasks/definitionfile.h"
 #include "support/tempdir.h"
 
@@ -54,17 +55,19 @@ TEST(DefinitionFile, ReadsWhatOtherWritersMayLeave) {
         Task task;
     };
     const Case cases[] = {
-        {"T\n0\n/a\n/b\n0\n", {"T", 0, {{"/a", "/b", 0}}}},          // LF only
-        {"T\n0\n/a\n/b\n0", {"T", 0, {{"/a", "/b", 0}}}},            // no last line end
+        {"T\n0\n/a\n/b\n0\n", {"T", 0, {{"/a", "/b", 0}}}},  // LF only
+        {"T\n0\n/a\n/b\n0", {"T", 0, {{"/a", "/b", 0}}}},    // no last line end
         {"T\r\n0\r\n/a\r\n/b\r\n1\r\n\x1a/junk\r\n", {"T", 0, {{"/a", "/b", 1}}}},  // Ctrl-Z
         {"T\r\n0\r\n\x1a", {"T", 0, {}}},
         {"T\r\n5\r\n/a\r\n/b\r\n0\r\n", {"T", 1, {{"/a", "/b", 0}}}},  // kind clamped to 1
-        {"T\r\n-1\r\n", {"T", -1, {}}},                               // no kind selected
+        {"T\r\n-1\r\n", {"T", -1, {}}},                                // no kind selected
         {"T\r\n-9\r\n", {"T", -1, {}}},
         {"T\r\n0\r\n/a\r\n/b\r\n2\r\n", {"T", 0, {{"/a", "/b", 2}}}},  // option kept as read
         {"T\r\n0\r\n/a\r\n/b\r\n255\r\n", {"T", 0, {{"/a", "/b", 255}}}},
-        {"T\r\n0\r\n/a b\r\n/caf\xC3\xA9\r\n0\r\n", {"T", 0, {{"/a b", "/caf\xC3\xA9", 0}}}},
-        {"T\rx\r\n0\r\n", {"Tx", 0, {}}},                              // a stray CR is dropped
+        // Bytes above 127 are text, never control characters (read in the system code page).
+        {"T\r\n0\r\n/a b\r\n/caf\xC3\xA9\r\n0\r\n",
+         {"T", 0, {{"/a b", platform::FromSystemCodePage("/caf\xC3\xA9"), 0}}}},
+        {"T\rx\r\n0\r\n", {"Tx", 0, {}}},  // a stray CR is dropped
     };
     TempDir dir;
     for (const auto& c : cases) {
