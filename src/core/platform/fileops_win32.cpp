@@ -185,8 +185,15 @@ bool ClearFileAttributes(const std::string& path, std::string_view) {
 }
 
 bool FileDelete(const std::string& path, std::string* reason, std::string_view) {
-    if (DeleteFileW(Wide(path).c_str())) return true;
-    return Fail(reason, GetLastError());
+    const std::wstring wide = Wide(path);
+    if (DeleteFileW(wide.c_str())) return true;
+    const DWORD error = GetLastError();
+    // A folder link (symbolic link or junction) goes as a folder does; what it leads to stays.
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return RemoveDirectoryW(wide.c_str()) != 0 || Fail(reason, GetLastError());
+    return Fail(reason, error);
 }
 
 bool ForceDirectories(const std::string& path, std::string* reason, std::string_view) {
