@@ -264,10 +264,17 @@ TEST_F(Runner, EachCaseConvergesInOneRun) {
              WriteFile(d + "/sub/.corvane-4294967-0123456789abcdef.tmp", std::string(5000, 't'));
              WriteFile(d + "/.corvane-0123456789abcdef.tmp", "from an earlier version");
              fs::create_directories(s + "/sub");
+             // A link copied as a link, killed before its rename; it leads to a folder.
+             WriteFile(s + "/sub/k", "k");
+             fs::create_directory_symlink(s + "/sub",
+                                          d + "/sub/.corvane-4294967-0123456789abcdee.tmp");
          },
-         [](const std::string&, const std::string& d) {
+         [](const std::string& s, const std::string& d) {
              EXPECT_FALSE(fs::exists(d + "/sub/.corvane-4294967-0123456789abcdef.tmp"));
              EXPECT_FALSE(fs::exists(d + "/.corvane-0123456789abcdef.tmp"));
+             const auto link = fs::symlink_status(d + "/sub/.corvane-4294967-0123456789abcdee.tmp");
+             EXPECT_FALSE(fs::exists(link));
+             EXPECT_EQ(ReadFile(s + "/sub/k"), "k");
          }},
         {"a new empty folder and an extra empty one", 0, 0,
          [](const std::string& s, const std::string& d) {

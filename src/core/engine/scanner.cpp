@@ -259,7 +259,8 @@ bool ReadFolder(FolderReader& reader, std::vector<DirEntry>& entries,
         if (entry.kind == EntryKind::Other || PassedOver(entry.name)) continue;
         if (entry.name.size() > 12 && entry.name[0] == '.' &&
             platform::IsTemporaryName(entry.name)) {
-            if (stale && entry.kind == EntryKind::File && !entry.link &&
+            // A leftover link goes as a link: what it leads to stays.
+            if (stale && entry.kind == EntryKind::File &&
                 platform::IsStaleTemporaryName(entry.name))
                 stale->push_back(entry.name);
             continue;

@@ -261,6 +261,20 @@ std::string WriteTemporaryCopy(int in, const struct stat& source, const std::str
     return {};
 }
 
+// Writes a copy of the open source beside `to`, then renames it over whatever `to` holds: the
+// old file stays whole until the new one is.
+bool ReplaceWithCopy(int in, const struct stat& source, const std::string& to,
+                     std::string* reason) {
+    const std::string temp = WriteTemporaryCopy(in, source, to);
+    if (temp.empty()) return Fail(reason, errno);
+    if (rename(temp.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        unlink(temp.c_str());
+        return Fail(reason, err);
+    }
+    return true;
+}
+
 // Renames without replacing anything at `to`; false with errno EEXIST when something is there.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -449,14 +463,7 @@ bool FileCopy(const std::string& from, const std::string& spelledTo, std::string
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return Fail(reason, "source and target are the same file");
 
-    const std::string temp = WriteTemporaryCopy(in.get(), source, to);
-    if (temp.empty()) return Fail(reason, errno);
-    if (rename(temp.c_str(), to.c_str()) != 0) {
-        const int err = errno;
-        unlink(temp.c_str());
-        return Fail(reason, err);
-    }
-    return true;
+    return ReplaceWithCopy(in.get(), source, to, reason);
 }
 
 namespace {
@@ -492,13 +499,7 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
     }
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
-    const std::string temp = WriteTemporaryCopy(in.get(), source, to);
-    if (temp.empty()) return Fail(reason, errno);
-    if (rename(temp.c_str(), to.c_str()) != 0) {
-        const int err = errno;
-        unlink(temp.c_str());
-        return Fail(reason, err);
-    }
+    if (!ReplaceWithCopy(in.get(), source, to, reason)) return false;
     if (unlink(from.c_str()) != 0) return Fail(reason, errno);
     return true;
 }
