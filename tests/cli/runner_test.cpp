@@ -285,6 +285,18 @@ TEST_F(Runner, EachCaseConvergesInOneRun) {
              EXPECT_TRUE(fs::is_directory(d + "/new/empty"));
              EXPECT_FALSE(fs::exists(d + "/extra"));
          }},
+        {"folders that a killed run filled but left with other times", 0, 0,
+         [](const std::string& s, const std::string& d) {
+             for (const std::string& root : {s, d}) {
+                 WriteFile(root + "/sub/f", "f");
+                 fs::last_write_time(root + "/sub/f", fs::file_time_type{} + std::chrono::hours(1));
+             }
+             fs::last_write_time(s + "/sub", fs::file_time_type{} + std::chrono::hours(2));
+             fs::permissions(d + "/sub", fs::perms::owner_all);
+         },
+         [](const std::string& s, const std::string& d) {
+             EXPECT_EQ(fs::last_write_time(d + "/sub"), fs::last_write_time(s + "/sub"));
+         }},
         {"a sparse file keeps its holes", 0, 0,
          [](const std::string& s, const std::string&) {
              const int fd = open((s + "/sparse").c_str(), O_WRONLY | O_CREAT, 0644);

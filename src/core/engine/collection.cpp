@@ -329,6 +329,8 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     if (s.SourceNewFileList.Empty() && s.TargetReplaceFileList.Empty() &&
         s.TargetDeleteFileList.Empty() && s.SourceNewDirList.Empty() &&
         s.TargetDeleteDirList.Empty()) {
+        // Nothing to copy or delete, but a folder may still differ in its time or permissions.
+        if (!s.lookOnly) FinishFolders(true);
         StopBackupClick();
         m_observer.JobEnded(page, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;

@@ -228,7 +228,7 @@ RunResult SyncEngine::RunBackupOrRestore(Page page) {
         m_observer.Caption(page, Box::Copy, "Copy");
         m_observer.Caption(page, Box::Replace, "Replace");
     }
-    FinishFolders();
+    FinishFolders(true);
     s.TargetDeleteDirList.Clear();
     s.SourceNewDirList.Clear();
     s.TargetReplaceFileList.Clear();

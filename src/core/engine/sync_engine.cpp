@@ -46,13 +46,14 @@ void SyncEngine::Touch(std::string_view targetFolder) {
 }
 
 // The target folders that the execution created or changed get the times and permissions of
-// their source folders, so that a mirror matches its source in its folders too. Best effort:
-// a folder that refuses is left as it is, without a line.
-void SyncEngine::FinishFolders() {
-    if (!m_touched.empty()) {
+// their source folders, so that a mirror matches its source in its folders too; a mirror's
+// (`everyPair`) also those that an earlier run left otherwise, killed after it filled them.
+// Best effort: a folder that refuses is left as it is, without a line.
+void SyncEngine::FinishFolders(bool everyPair) {
+    if (everyPair || !m_touched.empty()) {
         for (size_t i = 0; i < m_state.folderPairs.Count(); ++i) {
             const std::string target = m_state.folderPairs.To(i);
-            if (!m_touched.count(platform::PathKey(target))) continue;
+            if (!everyPair && !m_touched.count(platform::PathKey(target))) continue;
             platform::CopyFolderAttributes(m_state.folderPairs.From(i), target);
         }
     }

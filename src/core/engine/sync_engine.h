@@ -96,7 +96,7 @@ private:
     void ReportUnreadableFolders(Page page, const SourceRecord& record);
     // False when a stop was requested.
     bool CreateFolders(Page page, bool touchParents);
-    void FinishFolders();
+    void FinishFolders(bool everyPair = false);
 
     void Write(Page page, std::string_view text);
     void WriteFailure(Page page, std::string_view text);

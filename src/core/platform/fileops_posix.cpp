@@ -208,6 +208,9 @@ int ProcessUmask() {
 bool CarryOver(int out, const struct stat& source, bool bitsRight = false) {
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (futimens(out, times) != 0) return false;
+    // Run by root (a system backup), a copy keeps its owner too; a file system without owners
+    // refuses, and the copy stands all the same. Before the mode: a new owner clears set-id bits.
+    if (geteuid() == 0) (void)!fchown(out, source.st_uid, source.st_gid);
     return bitsRight || fchmod(out, source.st_mode & 07777) == 0;
 }
 
@@ -611,8 +614,13 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
     struct stat target {};
     if (stat(to.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
     bool ok = true;
+    if (geteuid() == 0 && (target.st_uid != source.st_uid || target.st_gid != source.st_gid))
+        (void)!chown(to.c_str(), source.st_uid, source.st_gid);  // as a file's copy does
     if ((target.st_mode & 07777) != (source.st_mode & 07777))
         ok = chmod(to.c_str(), source.st_mode & 07777) == 0;
+    if (target.st_mtim.tv_sec == source.st_mtim.tv_sec &&
+        target.st_mtim.tv_nsec == source.st_mtim.tv_nsec)
+        return ok;
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     return utimensat(AT_FDCWD, to.c_str(), times, 0) == 0 && ok;
 }

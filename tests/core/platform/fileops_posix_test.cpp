@@ -34,6 +34,26 @@ TEST(FileOpsPosix, ABigFileArrivesWhole) {
     EXPECT_EQ(test::ReadFile(dir / "dst/big"), bytes);
 }
 
+// Run by root, as a system backup is, a new copy, a replacement and a folder keep their owners.
+TEST(FileOpsPosix, RootCopiesKeepTheirOwners) {
+    if (geteuid() != 0) GTEST_SKIP() << "owners can be given away by root alone";
+    test::TempDir dir;
+    test::WriteFile(dir / "src/f", "f");
+    test::WriteFile(dir / "dst/replaced", "old");
+    fs::create_directories(dir / "dst/src");
+    ASSERT_EQ(chown((dir / "src/f").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown((dir / "src").c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(FileCopy(dir / "src/f", dir / "dst/new"));
+    ASSERT_TRUE(FileCopy(dir / "src/f", dir / "dst/replaced"));
+    ASSERT_TRUE(CopyFolderAttributes(dir / "src", dir / "dst/src"));
+    for (const char* name : {"dst/new", "dst/replaced", "dst/src"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((dir / name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u) << name;
+        EXPECT_EQ(st.st_gid, 65534u) << name;
+    }
+}
+
 TEST(FileOpsPosix, ALinkAtTheTargetIsReplacedNotWrittenThrough) {
     test::TempDir dir;
     test::WriteFile(dir / "src", "new");
