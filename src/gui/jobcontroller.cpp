@@ -79,7 +79,7 @@ scheduler::CollectionResult JobController::Collect(const tasks::Task& task) {
             return result;
         }
     }
-    if (!backup || !task.sequence.empty()) {
+    if (!backup || !task.entries.empty()) {
         JobEvent started;
         started.kind = JobEvent::Kind::CollectionStarted;
         started.page = m_scheduledPage;

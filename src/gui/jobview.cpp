@@ -101,8 +101,7 @@ QToolButton* JobView::stopButton(Page page) const {
 }
 
 void JobView::ClearPanels() {
-    for (int panel = 1; panel < StatusBar::kPanels; ++panel)
-        m_window.statusBar1()->setPanelText(panel, {});
+    for (StatusField field : kJobStatusFields) m_window.statusBar1()->setPanelText(field, {});
 }
 
 void JobView::Apply(JobEvent& event) {
@@ -127,7 +126,8 @@ void JobView::Apply(JobEvent& event) {
             SetProgress(bar(event.page), event.position, event.maximum);
             break;
         case Kind::StatusPanel:
-            m_window.statusBar1()->setPanelText(event.panel, FromUtf8(event.text));
+            m_window.statusBar1()->setPanelText(static_cast<StatusField>(event.panel),
+                                                FromUtf8(event.text));
             break;
         case Kind::Caption:
             group(event.page, event.box)->setTitle(FromUtf8(event.text));

@@ -188,7 +188,7 @@ void MainWindow::ClearJobPages() {
     m_transferPage->copyList()->clear();
     m_transferPage->moveList()->clear();
     m_transferPage->protocol()->clear();
-    for (int panel = 1; panel < StatusBar::kPanels; ++panel) m_statusBar->setPanelText(panel, {});
+    for (StatusField field : kJobStatusFields) m_statusBar->setPanelText(field, {});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -47,7 +47,7 @@ public:
     ~MainWindow() override;
 
     // The open task's entries; line i of ListBox1 shows entry i.
-    tasks::definitions sequence;
+    tasks::Entries sequence;
     // The open task has changes that are not saved.
     bool modified = false;
     // Closing the window is refused (set while the scheduler is started).

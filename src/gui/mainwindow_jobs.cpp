@@ -75,7 +75,7 @@ bool MainWindow::CollectFiles(Page page) {
     tasks::Task task = currentTask();
     // A backup or restore of a task without entries does nothing at all; a transfer goes
     // through its steps and ends as a stop does.
-    if (page != Page::Transfer && task.sequence.empty()) return false;
+    if (page != Page::Transfer && task.entries.empty()) return false;
     m_jobView->CollectionStarted(page);
     return m_jobs->Start([task = std::move(task), page](engine::SyncEngine& engine) {
         const JobEnd end = page == Page::Backup    ? engine.CollectBackup(task)

@@ -67,7 +67,7 @@ void MainWindow::WriteScheduleFile() {
 }
 
 void MainWindow::ScheduleClick() {
-    const std::string path = ToUtf8(m_statusBar->panelText(0));
+    const std::string path = ToUtf8(m_statusBar->panelText(StatusField::TaskFile));
     const bool listed = m_schedule.IndexOf(path) >= 0;
     const int index = m_schedule.Add(path);
     if (index < 0) return;

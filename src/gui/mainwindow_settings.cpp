@@ -56,13 +56,14 @@ void MainWindow::ApplySettings(const settings::Settings& s) {
         splitter(i + 1)->setPaneSize(s.splitters[static_cast<size_t>(i)]);
 
     SchedulePage* schedule = m_schedulePage;
-    if (s.timerSet == 0) schedule->intervalButton()->setChecked(true);
-    if (s.timerSet == 1) schedule->dailyButton()->setChecked(true);
-    if (s.timerSet == 2) schedule->weeklyButton()->setChecked(true);
-    schedule->intervalMinutes()->setValue(s.ti1);
-    schedule->dailyHour()->setValue(s.ti2);
-    schedule->weeklyHour()->setValue(s.ti3b);
-    schedule->weekday()->setCurrentIndex(s.ti3a);
+    using scheduler::TimerMode;
+    if (s.timerMode == TimerMode::Interval) schedule->intervalButton()->setChecked(true);
+    if (s.timerMode == TimerMode::Daily) schedule->dailyButton()->setChecked(true);
+    if (s.timerMode == TimerMode::Weekly) schedule->weeklyButton()->setChecked(true);
+    schedule->intervalMinutes()->setValue(s.intervalMinutes);
+    schedule->dailyHour()->setValue(s.dailyHour);
+    schedule->weeklyHour()->setValue(s.weeklyHour);
+    schedule->weekday()->setCurrentIndex(s.weeklyDay);
 
     const QString folder = FromUtf8(s.definitionFolder);
     m_taskPage->taskFilesTree()->setPath(
@@ -95,13 +96,13 @@ settings::Settings MainWindow::CollectSettings() const {
         s.splitters[static_cast<size_t>(i)] = splitter(i + 1)->paneSize();
 
     const SchedulePage* schedule = m_schedulePage;
-    s.timerSet = schedule->dailyButton()->isChecked()    ? 1
-                 : schedule->weeklyButton()->isChecked() ? 2
-                                                         : 0;
-    s.ti1 = schedule->intervalMinutes()->value();
-    s.ti2 = schedule->dailyHour()->value();
-    s.ti3b = schedule->weeklyHour()->value();
-    s.ti3a = schedule->weekday()->currentIndex();
+    s.timerMode = schedule->dailyButton()->isChecked()    ? scheduler::TimerMode::Daily
+                  : schedule->weeklyButton()->isChecked() ? scheduler::TimerMode::Weekly
+                                                          : scheduler::TimerMode::Interval;
+    s.intervalMinutes = schedule->intervalMinutes()->value();
+    s.dailyHour = schedule->dailyHour()->value();
+    s.weeklyHour = schedule->weeklyHour()->value();
+    s.weeklyDay = schedule->weekday()->currentIndex();
 
     s.definitionFolder = ToUtf8(m_taskPage->taskFilesTree()->path());
 

@@ -30,14 +30,14 @@ void MainWindow::ShowTask(const tasks::Task& task, bool kindRead) {
     sequence.clear();
     m_taskPage->titleEdit()->setText(FromUtf8(task.title));
     if (kindRead) m_taskPage->kindGroup()->setItemIndex(task.kind);
-    sequence = task.sequence;
+    sequence = task.entries;
     RadioGroup1Click();
     ShowTaskList();
 }
 
 void MainWindow::ShowTask(const QString& path, const tasks::Task& task) {
     ShowTask(task, true);
-    m_statusBar->setPanelText(0, path);
+    m_statusBar->setPanelText(StatusField::TaskFile, path);
 }
 
 bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
@@ -49,7 +49,7 @@ bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
     ShowTask(read.task, read.kindRead);
     // What was read is kept as a new task: proposing the damaged file's path for saving it
     // would overwrite the part that could not be read.
-    m_statusBar->setPanelText(0, {});
+    m_statusBar->setPanelText(StatusField::TaskFile, {});
     m_taskPage->scheduleButton()->hide();
     modified = true;
     const QString text = FromUtf8(*read.error);
@@ -108,7 +108,7 @@ void MainWindow::RadioGroup1Click() {
 }
 
 bool MainWindow::SaveTaskButtonClick() {
-    const QString current = m_statusBar->panelText(0);
+    const QString current = m_statusBar->panelText(StatusField::TaskFile);
     if (current.isEmpty()) m_saveFolder = m_taskPage->taskFilesTree()->path();
     SaveFileRequest request;
     request.title = QStringLiteral("Save Data Mirror Definition");
@@ -135,7 +135,7 @@ bool MainWindow::SaveTaskButtonClick() {
         m_dialogs.error(this, error);
         return false;
     }
-    m_statusBar->setPanelText(0, path);
+    m_statusBar->setPanelText(StatusField::TaskFile, path);
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     m_taskPage->taskFilesTree()->setPath(folder);
     m_taskPage->taskFilesList()->setFolder(folder);
@@ -169,7 +169,7 @@ void MainWindow::NewTaskButtonClick() {
     modified = false;
     m_taskPage->scheduleButton()->hide();
     if (m_schedulePage->scheduleList()->count() == 0) setPageVisible(m_schedulePage, false);
-    m_statusBar->setPanelText(0, {});
+    m_statusBar->setPanelText(StatusField::TaskFile, {});
     m_saveFolder = m_taskPage->taskFilesTree()->path();
 }
 

@@ -146,8 +146,8 @@ void TaskEditor::AddEntry(const QString& source, const QString& target) {
     const int kind = m_window.TaskKind();
     const RadioGroup* options =
         tasks::IsBackup(kind) ? m_page.backupOptions() : m_page.transferOptions();
-    tasks::definition entry{ToUtf8(source), ToUtf8(target),
-                            static_cast<std::uint8_t>(options->itemIndex())};
+    tasks::Entry entry{ToUtf8(source), ToUtf8(target),
+                       static_cast<std::uint8_t>(options->itemIndex())};
     const std::string line = tasks::ListLine(kind, entry);
     const QListWidget* list = m_page.taskList();
     bool duplicate = false;
@@ -206,7 +206,7 @@ void TaskEditor::AddmydocsClick() {
 void TaskEditor::EditTaskButtonClick() {
     const int index = SelectedIndex();
     if (index < 0) return;
-    const tasks::definition& entry = m_window.sequence[static_cast<size_t>(index)];
+    const tasks::Entry& entry = m_window.sequence[static_cast<size_t>(index)];
     // Made for each edit: its fields would otherwise stand beside the window's own Edit1.
     PathForm form(&m_window);
     form.sourceEdit()->setText(FromUtf8(entry.source));
@@ -216,7 +216,7 @@ void TaskEditor::EditTaskButtonClick() {
         const QString target = form.targetEdit()->text();
         if (platform::DirectoryExists(ToUtf8(source)) &&
             platform::DirectoryExists(ToUtf8(target)) && !RefuseOverlap(source, target)) {
-            tasks::definition& changed = m_window.sequence[static_cast<size_t>(index)];
+            tasks::Entry& changed = m_window.sequence[static_cast<size_t>(index)];
             changed.source = ToUtf8(source);
             changed.target = ToUtf8(target);
             m_window.ShowTaskList();
@@ -248,7 +248,7 @@ void TaskEditor::ListBox1Click() {
 
 void TaskEditor::ShowEntry(int index) {
     // A copy: setting the option group may change the entry.
-    const tasks::definition entry = m_window.sequence[static_cast<size_t>(index)];
+    const tasks::Entry entry = m_window.sequence[static_cast<size_t>(index)];
     m_page.previewLabel()->clear();
     m_page.sourceTree()->collapseAll();
     m_page.targetTree()->collapseAll();

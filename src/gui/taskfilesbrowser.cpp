@@ -178,7 +178,8 @@ void MainWindow::ConnectTaskFilesBrowser() {
     // bring back the old one.
     connect(list, &DefinitionFileList::fileRenamed, this,
             [this](const QString& from, const QString& to) {
-                if (m_statusBar->panelText(0) == from) m_statusBar->setPanelText(0, to);
+                if (m_statusBar->panelText(StatusField::TaskFile) == from)
+                    m_statusBar->setPanelText(StatusField::TaskFile, to);
             });
 }
 

@@ -233,8 +233,8 @@ private:
 
 StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar1"));
-    static constexpr int kWidths[kPanels] = {400, 250, 250, 250, 100, 150};
-    for (int i = 0; i < kPanels; ++i) {
+    static constexpr int kWidths[kStatusFieldCount] = {400, 250, 250, 250, 100, 150};
+    for (int i = 0; i < kStatusFieldCount; ++i) {
         auto* label = new StatusPanel(kWidths[i], this);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
         addWidget(label);
@@ -242,12 +242,12 @@ StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent) {
     }
 }
 
-QString StatusBar::panelText(int panel) const {
-    return static_cast<const StatusPanel*>(this->panel(panel))->wholeText();
+QString StatusBar::panelText(StatusField field) const {
+    return static_cast<const StatusPanel*>(panel(field))->wholeText();
 }
 
-void StatusBar::setPanelText(int panel, const QString& text) {
-    static_cast<StatusPanel*>(this->panel(panel))->setWholeText(text);
+void StatusBar::setPanelText(StatusField field, const QString& text) {
+    static_cast<StatusPanel*>(panel(field))->setWholeText(text);
 }
 
 QWidget* MakeToolBar(const QString& name, QWidget* parent) {

@@ -107,23 +107,37 @@ private:
     bool m_revealing = false;
 };
 
-// The window's status bar with its six panels, 400, 250, 250, 250, 100 and 150 pixels wide
+// The status bar's fields, in their order from the left.
+enum class StatusField {
+    TaskFile,     // the open task's definition file
+    SourceFiles,  // after a collection: "N source files (M MB)"
+    TargetFiles,  // after a collection: "N target files (M MB)"
+    FilesToCopy,  // after a collection: "Backup/Restore/Transfer N files (M MB)"
+    Speed,        // during an execution: the copy speed
+    TimeLeft,     // during an execution: the time left
+};
+inline constexpr int kStatusFieldCount = 6;
+// The fields a job fills and a new job empties: all but the task file.
+inline constexpr StatusField kJobStatusFields[] = {
+    StatusField::SourceFiles, StatusField::TargetFiles, StatusField::FilesToCopy,
+    StatusField::Speed, StatusField::TimeLeft};
+
+// The window's status bar with one panel per field, 400, 250, 250, 250, 100 and 150 pixels wide
 // (less in a window too narrow for them all).
 class StatusBar : public QStatusBar {
     Q_OBJECT
 public:
-    static constexpr int kPanels = 6;
     explicit StatusBar(QWidget* parent = nullptr);
 
-    // The whole text of a panel. A panel too narrow for it shows it cut in the middle ("…")
+    // The whole text of a field. A panel too narrow for it shows it cut in the middle ("…")
     // and the whole text as its tooltip.
-    QString panelText(int panel) const;
-    void setPanelText(int panel, const QString& text);
-    // The panel's label; its text() is what the panel shows.
-    QLabel* panel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+    QString panelText(StatusField field) const;
+    void setPanelText(StatusField field, const QString& text);
+    // The field's label; its text() is what the panel shows.
+    QLabel* panel(StatusField field) const { return m_panels.at(static_cast<size_t>(field)); }
 
 private:
-    std::array<QLabel*, kPanels> m_panels{};
+    std::array<QLabel*, kStatusFieldCount> m_panels{};
 };
 
 // A row of tool buttons; buttons are added with AddToolButton.

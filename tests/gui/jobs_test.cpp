@@ -63,7 +63,7 @@ bool AtRest(const MainWindow& w, bool backupKind) {
                                 w.transferPage()->startButton(), w.backupPage()->stopButton(),
                                 w.restorePage()->stopButton(), w.transferPage()->stopButton()})
         if (!button->isHidden()) return false;
-    for (int panel = 1; panel < StatusBar::kPanels; ++panel)
+    for (StatusField panel : kJobStatusFields)
         if (!w.statusBar1()->panelText(panel).isEmpty()) return false;
     return TabShown(w, w.taskPage()) && TabShown(w, w.settingsPage()) &&
            TabShown(w, w.backupPage()) == backupKind &&
@@ -122,9 +122,12 @@ void JobsTest::aBackupFromCollectionToCompletion() {
     QCOMPARE(page->copyGroup()->title(), QStringLiteral("Copy (2 MB)"));
     QCOMPARE(page->replaceGroup()->title(), QStringLiteral("Replace (0 MB)"));
     QCOMPARE(page->deleteGroup()->title(), QStringLiteral("Delete (0 MB)"));
-    QCOMPARE(w.statusBar1()->panelText(1), QStringLiteral("3 source files (2 MB)"));
-    QCOMPARE(w.statusBar1()->panelText(2), QStringLiteral("3 target files (0 MB)"));
-    QCOMPARE(w.statusBar1()->panelText(3), QStringLiteral("Backup 3 files (2 MB)"));
+    QCOMPARE(w.statusBar1()->panelText(StatusField::SourceFiles),
+             QStringLiteral("3 source files (2 MB)"));
+    QCOMPARE(w.statusBar1()->panelText(StatusField::TargetFiles),
+             QStringLiteral("3 target files (0 MB)"));
+    QCOMPARE(w.statusBar1()->panelText(StatusField::FilesToCopy),
+             QStringLiteral("Backup 3 files (2 MB)"));
     QCOMPARE(page->progressBar()->value(), 0);
     QCOMPARE(page->progressBar()->maximum(), 2);
     // No "0%" while the user reviews the lists: the percentage belongs to a running execution.
@@ -329,7 +332,8 @@ void JobsTest::aRestoreEndToEnd() {
     QVERIFY(page->replaceList()->items().isEmpty());
     QCOMPARE(page->deleteList()->items(), QStringList({Path(work, "extra.txt")}));
     QCOMPARE(page->deleteGroup()->title(), QStringLiteral("Files to be deleted (0 MB)"));
-    QCOMPARE(w.statusBar1()->panelText(3), QStringLiteral("Restore 1 files (0 MB)"));
+    QCOMPARE(w.statusBar1()->panelText(StatusField::FilesToCopy),
+             QStringLiteral("Restore 1 files (0 MB)"));
     QVERIFY(Messages(page->protocol()->lines()).first().startsWith("Restore target: "));
     QVERIFY(!page->startButton()->isHidden());
 
@@ -379,7 +383,8 @@ void JobsTest::aTransferCopiesAndMoves() {
                           Path(moveFrom, "sub/m2.txt")}));
     QCOMPARE(page->copyGroup()->title(), QStringLiteral("Copy"));
     QCOMPARE(page->moveGroup()->title(), QStringLiteral("Move"));
-    QCOMPARE(w.statusBar1()->panelText(3), QStringLiteral("Transfer 4 files (0 MB)"));
+    QCOMPARE(w.statusBar1()->panelText(StatusField::FilesToCopy),
+             QStringLiteral("Transfer 4 files (0 MB)"));
 
     QVERIFY(w.StartTransferClick());
     WAIT_IDLE(w);

@@ -112,9 +112,10 @@ void MainWindowTest::firstStartWithoutSettings() {
         QVERIFY2(button->isHidden(), qPrintable(button->objectName()));
 
     const int widths[] = {400, 250, 250, 250, 100, 150};
-    for (int i = 0; i < StatusBar::kPanels; ++i) {
-        QCOMPARE(window->statusBar1()->panel(i)->sizeHint().width(), widths[i]);
-        QVERIFY(window->statusBar1()->panelText(i).isEmpty());
+    for (int i = 0; i < kStatusFieldCount; ++i) {
+        QCOMPARE(window->statusBar1()->panel(static_cast<StatusField>(i))->sizeHint().width(),
+                 widths[i]);
+        QVERIFY(window->statusBar1()->panelText(static_cast<StatusField>(i)).isEmpty());
     }
     const settings::Settings defaults;
     for (int n = 1; n <= 13; ++n)
@@ -297,8 +298,8 @@ void MainWindowTest::aMalformedSettingGivesOneErrorAndTheDefault() {
     const settings::SettingsRead read =
         settings::ReadSettings(ToUtf8(home.settingsFile()), ToUtf8(home.programFolder()));
     QVERIFY(read.errors.empty());
-    QCOMPARE(read.settings.ti1, 60);
-    QCOMPARE(read.settings.timerSet, 0);
+    QCOMPARE(read.settings.intervalMinutes, 60);
+    QCOMPARE(read.settings.timerMode, scheduler::TimerMode::Interval);
     QCOMPARE(read.settings.mailNotification, 0);
 }
 
@@ -504,7 +505,8 @@ void MainWindowTest::aStatusTextTooWideIsCutInTheMiddle() {
         "/home/someone/Documents/Corvane/a rather deep folder/with more folders/below "
         "it/and even more of them/photos-of-the-year.cvd");
     const QString figure = QStringLiteral("123456 source files (98765 MB) to be copied now");
-    for (const auto& [panel, text] : {std::pair{0, path}, std::pair{3, figure}}) {
+    for (const auto& [panel, text] :
+         {std::pair{StatusField::TaskFile, path}, std::pair{StatusField::FilesToCopy, figure}}) {
         bar->setPanelText(panel, text);
         const QLabel* label = bar->panel(panel);
         QCOMPARE(bar->panelText(panel), text);  // the whole text stays the panel's text
@@ -518,17 +520,17 @@ void MainWindowTest::aStatusTextTooWideIsCutInTheMiddle() {
         QCOMPARE(label->toolTip(), text);
     }
     // A text that fits is shown whole, without a tooltip; so is one that fits after a widening.
-    bar->setPanelText(3, QStringLiteral("9 MB"));
-    QCOMPARE(bar->panel(3)->text(), QStringLiteral("9 MB"));
-    QVERIFY(bar->panel(3)->toolTip().isEmpty());
+    bar->setPanelText(StatusField::FilesToCopy, QStringLiteral("9 MB"));
+    QCOMPARE(bar->panel(StatusField::FilesToCopy)->text(), QStringLiteral("9 MB"));
+    QVERIFY(bar->panel(StatusField::FilesToCopy)->toolTip().isEmpty());
     const QString medium = QStringLiteral("/home/someone/Documents/Corvane/photos-2026.cvd");
-    bar->setPanelText(0, medium);
-    QVERIFY(bar->panel(0)->fontMetrics().horizontalAdvance(medium) <
-            bar->panel(0)->maximumWidth() - 10);
-    if (bar->panel(0)->text() != medium) {
+    bar->setPanelText(StatusField::TaskFile, medium);
+    QVERIFY(bar->panel(StatusField::TaskFile)->fontMetrics().horizontalAdvance(medium) <
+            bar->panel(StatusField::TaskFile)->maximumWidth() - 10);
+    if (bar->panel(StatusField::TaskFile)->text() != medium) {
         window->resize(3000, 600);
-        QTRY_COMPARE(bar->panel(0)->text(), medium);
-        QVERIFY(bar->panel(0)->toolTip().isEmpty());
+        QTRY_COMPARE(bar->panel(StatusField::TaskFile)->text(), medium);
+        QVERIFY(bar->panel(StatusField::TaskFile)->toolTip().isEmpty());
     }
 }
 

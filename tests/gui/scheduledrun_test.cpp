@@ -51,17 +51,17 @@ platform::LocalDateTime Moment(int isoWeekday = 1, int hour = 10, int minute = 1
 
 // Writes a definition file and puts it on the schedule, as "Schedule" does after a save.
 QString ScheduleTask(MainWindow& w, const TempDir& dir, const char* name, int kind,
-                     const tasks::definitions& entries) {
+                     const tasks::Entries& entries) {
     const std::string file = dir / name;
     tasks::WriteDefinitionFile(file, {name, kind, entries});
     const QString path = QString::fromStdString(file);
-    w.statusBar1()->setPanelText(0, path);
+    w.statusBar1()->setPanelText(StatusField::TaskFile, path);
     w.ScheduleClick();
     return path;
 }
 
 void ScheduleMissing(MainWindow& w, const QString& path) {
-    w.statusBar1()->setPanelText(0, path);
+    w.statusBar1()->setPanelText(StatusField::TaskFile, path);
     w.ScheduleClick();
 }
 
@@ -160,7 +160,7 @@ void ScheduledRunTest::aPassOverTheListedFiles() {
 
     // The scheduler is armed again, and the window at rest with the last task open.
     QVERIFY(ArmedAsAfterStart(w));
-    QCOMPARE(w.statusBar1()->panelText(0), transfer);
+    QCOMPARE(w.statusBar1()->panelText(StatusField::TaskFile), transfer);
     QCOMPARE(w.TaskKind(), tasks::kDataTransfer);
     QVERIFY(!w.modified);
     for (QWidget* page : {static_cast<QWidget*>(w.taskPage()), static_cast<QWidget*>(w.settingsPage()),
@@ -171,8 +171,7 @@ void ScheduledRunTest::aPassOverTheListedFiles() {
     QVERIFY(w.backupPage()->protocol()->lines().isEmpty());
     QVERIFY(w.transferPage()->protocol()->lines().isEmpty());
     QVERIFY(w.transferPage()->copyList()->items().isEmpty());
-    for (int panel = 1; panel < StatusBar::kPanels; ++panel)
-        QVERIFY(w.statusBar1()->panelText(panel).isEmpty());
+    for (StatusField panel : kJobStatusFields) QVERIFY(w.statusBar1()->panelText(panel).isEmpty());
     QVERIFY(w.transferPage()->startButton()->isHidden());
     QVERIFY(!w.transferPage()->collectButton()->isHidden());
     QVERIFY(!w.close());

@@ -94,7 +94,7 @@ void TaskTest::startWithACommandLineFile() {
     QCOMPARE(window->TaskKind(), kind);
     QCOMPARE(window->taskPage()->kindGroup()->item(0)->isChecked(), kind == 0);
     QCOMPARE(window->taskPage()->kindGroup()->item(1)->isChecked(), kind == 1);
-    QCOMPARE(window->statusBar1()->panelText(0), path);
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), path);
     QVERIFY(!window->modified);
     QVERIFY(!window->taskPage()->kindGroup()->isEnabled());
     QCOMPARE(window->taskPage()->backupOptions()->isEnabled(), backupTabs);
@@ -117,7 +117,7 @@ void TaskTest::aMissingCommandLinePathIsIgnoredSilently() {
         QVERIFY(dialogs.messages.empty());
         QVERIFY(window->sequence.empty());
         QCOMPARE(window->taskPage()->taskList()->count(), 0);
-        QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+        QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
         QVERIFY(window->taskPage()->kindGroup()->isEnabled());
     }
 }
@@ -144,7 +144,7 @@ void TaskTest::aMalformedFileKeepsTheTaskConsistent() {
     QCOMPARE(window->sequence.size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Broken"));
     // It is not taken for the file, which saving it would cut short.
-    QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+    QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(window->modified);
 
     // Loading a good file after it works as usual.
@@ -185,7 +185,7 @@ void TaskTest::saveAsWritesTheTaskAndItReadsBackIdentically() {
     QVERIFY(request.fileName.isEmpty());
 
     const QString saved = target + QStringLiteral(".cvd");
-    QCOMPARE(window->statusBar1()->panelText(0), saved);
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), saved);
     QVERIFY(!window->modified);
     QVERIFY(!window->taskPage()->scheduleButton()->isHidden());
     QCOMPARE(window->taskPage()->taskFilesTree()->path(), home.file(QStringLiteral("saved")));
@@ -229,13 +229,13 @@ void TaskTest::saveAsAsksBeforeItReplacesAnotherFile() {
     QCOMPARE(dialogs.messages[0].defaultButton, QMessageBox::No);
     QCOMPARE(ReadBytes(other), QByteArray("Other\r\n1\r\n"));
     QVERIFY(window->modified);
-    QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+    QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
 
     dialogs.saveAnswers = {other};
     dialogs.messageAnswers = {QMessageBox::Yes};
     QVERIFY(window->SaveTaskButtonClick());
     QVERIFY(ReadBytes(other).startsWith("\r\n0\r\n/a\r\n"));
-    QCOMPARE(window->statusBar1()->panelText(0), other);
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), other);
 
     // The task's own file is saved again without a question.
     AddEntry(*window, "/c", "/d", 0);
@@ -252,7 +252,7 @@ void TaskTest::aCancelledSaveAsChangesNothing() {
     AddEntry(*window, "/a", "/b", 0);
     QVERIFY(!window->SaveTaskButtonClick());
     QVERIFY(window->modified);
-    QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+    QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
     QCOMPARE(QDir(home.programFolder()).entryList({QStringLiteral("*.cvd")}).size(), 0);
 }
@@ -268,7 +268,7 @@ void TaskTest::aFailedSaveIsReportedAndTheTaskStaysUnsaved() {
     QCOMPARE(dialogs.messages[0].title, QStringLiteral("Halvorix Corvane"));
     QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("t.cvd")));
     QVERIFY(window->modified);
-    QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+    QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
 }
 
@@ -280,7 +280,7 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     window->taskPage()->transferOptions()->setItemIndex(1);
     window->taskPage()->titleEdit()->setText(QStringLiteral("Old"));
     AddEntry(*window, "/a", "/b", 1);
-    window->statusBar1()->setPanelText(0, QStringLiteral("/x/old.cvd"));
+    window->statusBar1()->setPanelText(StatusField::TaskFile, QStringLiteral("/x/old.cvd"));
     window->taskPage()->scheduleButton()->show();
 
     // Asked whether to save first: Cancel, or a cancelled save dialog, keeps the task and
@@ -295,7 +295,7 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     QCOMPARE(window->sequence.size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Old"));
     QVERIFY(window->modified);
-    QCOMPARE(window->statusBar1()->panelText(0), QStringLiteral("/x/old.cvd"));
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), QStringLiteral("/x/old.cvd"));
 
     dialogs.messageAnswers = {QMessageBox::Discard};
     window->taskPage()->newTaskButton()->click();
@@ -309,7 +309,7 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     QVERIFY(window->taskPage()->kindGroup()->isEnabled());
     QVERIFY(!window->modified);
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
-    QVERIFY(window->statusBar1()->panelText(0).isEmpty());
+    QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(!window->isPageVisible(window->schedulePage()));
     QVERIFY(!window->isPageVisible(window->transferPage()));
 

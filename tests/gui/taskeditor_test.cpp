@@ -70,7 +70,7 @@ void ClickItem(RadioGroup* group, int index) {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
 }
 
-tasks::definition Entry(const QString& source, const QString& target, int option) {
+tasks::Entry Entry(const QString& source, const QString& target, int option) {
     return {source.toStdString(), target.toStdString(), static_cast<std::uint8_t>(option)};
 }
 
@@ -153,7 +153,7 @@ void TaskEditorTest::addTakesTheChosenFoldersAndOption() {
 
     page->deleteTaskButton()->setEnabled(true);
     QTest::mouseClick(page->addTaskButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence, tasks::definitions{Entry(source, target, option)});
+    QCOMPARE(editor.window->sequence, tasks::Entries{Entry(source, target, option)});
     QCOMPARE(editor.lines(), QStringList{prefix + source + arrow + target});
     QVERIFY(editor.window->modified);
     QVERIFY(!page->deleteTaskButton()->isEnabled());
@@ -214,9 +214,9 @@ void TaskEditorTest::otherLetterCaseIsAnotherFolder() {
     editor.add(upper, lower);
     editor.add(source, upper);
     editor.add(source, lower);  // its line differs from the one before only in letter case
-    QCOMPARE(editor.window->sequence,
-             (tasks::definitions{Entry(upper, lower, 0), Entry(source, upper, 0),
-                                 Entry(source, lower, 0)}));
+    QCOMPARE(
+        editor.window->sequence,
+        (tasks::Entries{Entry(upper, lower, 0), Entry(source, upper, 0), Entry(source, lower, 0)}));
 }
 
 void TaskEditorTest::aDuplicateLineIsRefusedButMarksTheTaskModified_data() {
@@ -304,8 +304,8 @@ void TaskEditorTest::editGoesThroughTheEntryDialog() {
     QCOMPARE(editor.dialogs.messages.size(), size_t{overlap ? 1u : 0u});
     QCOMPARE(shownSource, a);
     QCOMPARE(shownTarget, b);
-    const tasks::definition expected = changed ? Entry(source, target, 0) : Entry(a, b, 0);
-    QCOMPARE(editor.window->sequence, (tasks::definitions{expected, Entry(b, a, 1)}));
+    const tasks::Entry expected = changed ? Entry(source, target, 0) : Entry(a, b, 0);
+    QCOMPARE(editor.window->sequence, (tasks::Entries{expected, Entry(b, a, 1)}));
     QCOMPARE(editor.lines().at(0), QStringLiteral("Remove deleted files %1 <-> %2")
                                        .arg(QString::fromStdString(expected.source),
                                             QString::fromStdString(expected.target)));
@@ -340,7 +340,7 @@ void TaskEditorTest::removeTakesTheSelectedEntry() {
     editor.window->modified = false;
 
     QTest::mouseClick(page->deleteTaskButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence, (tasks::definitions{Entry(a, b, 0), Entry(c, a, 0)}));
+    QCOMPARE(editor.window->sequence, (tasks::Entries{Entry(a, b, 0), Entry(c, a, 0)}));
     QCOMPARE(editor.lines().size(), 2);
     QVERIFY(editor.window->modified);
     QVERIFY(!page->deleteTaskButton()->isEnabled());
@@ -416,7 +416,7 @@ void TaskEditorTest::anOptionChangeRewritesTheSelectedEntry() {
     editor.window->modified = false;
 
     ClickItem(page->transferOptions(), 1);
-    QCOMPARE(editor.window->sequence, (tasks::definitions{Entry(a, b, 0), Entry(b, a, 1)}));
+    QCOMPARE(editor.window->sequence, (tasks::Entries{Entry(a, b, 0), Entry(b, a, 1)}));
     QCOMPARE(editor.lines().at(1), "Move new data " + b + " --> " + a);
     QCOMPARE(editor.selectedLine(), -1);
     QVERIFY(editor.window->modified);
@@ -450,7 +450,7 @@ void TaskEditorTest::myDocsAddsTheDocumentsFolder() {
     const QString target = editor.folder("backup");
     editor.choose(editor.folder("ignored"), target);
     QTest::mouseClick(editor.page->addMyDocsButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence, tasks::definitions{Entry(documents, target, 0)});
+    QCOMPARE(editor.window->sequence, tasks::Entries{Entry(documents, target, 0)});
     QVERIFY(editor.window->modified);
 
     // The documents folder cannot be its own target.

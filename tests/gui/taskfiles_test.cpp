@@ -62,7 +62,7 @@ void FillJobPages(MainWindow& window) {
     Fill(window.transferPage()->copyList(), "/f -> /g");
     Fill(window.transferPage()->moveList(), "/h -> /i");
     window.transferPage()->protocol()->WriteProtocol(QStringLiteral("Transfer completed"));
-    for (int panel = 1; panel < StatusBar::kPanels; ++panel)
+    for (StatusField panel : kJobStatusFields)
         window.statusBar1()->setPanelText(panel, QStringLiteral("figure"));
 }
 
@@ -156,7 +156,8 @@ void TaskFilesTest::aClickOpensTheFileAndClearsTheJobPages() {
     QVERIFY(dialogs.saveRequests.empty());  // an empty task is never offered for saving
     QCOMPARE(Lines(window->taskPage()->taskList()),
              QStringList{"Remove deleted files /data/pictures <-> /mnt/backup/pictures"});
-    QCOMPARE(window->statusBar1()->panelText(0), folder + QStringLiteral("/pictures.cvd"));
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile),
+             folder + QStringLiteral("/pictures.cvd"));
     QVERIFY(!window->modified);
     QVERIFY(window->isPageVisible(window->backupPage()));
     for (BackupPage* page : {window->backupPage(), window->restorePage()}) {
@@ -170,7 +171,7 @@ void TaskFilesTest::aClickOpensTheFileAndClearsTheJobPages() {
     QCOMPARE(window->transferPage()->copyList()->count(), 0);
     QCOMPARE(window->transferPage()->moveList()->count(), 0);
     QVERIFY(window->transferPage()->protocol()->document()->isEmpty());
-    for (int panel = 1; panel < StatusBar::kPanels; ++panel)
+    for (StatusField panel : kJobStatusFields)
         QCOMPARE(window->statusBar1()->panelText(panel), QString());
     // The Schedule page's protocol is no job pane: it keeps its lines.
     QVERIFY(window->schedulePage()->protocol()->toPlainText().endsWith(
@@ -227,7 +228,7 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     QCOMPARE(dialogs.saveRequests.size(), size_t{2});
     QVERIFY(ReadBytes(copy).startsWith("Changed\r\n0\r\n"));
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
-    QCOMPARE(window->statusBar1()->panelText(0), pictures);
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), pictures);
     // The saved file shows in the list at once.
     QVERIFY(list->fileNames().contains(QStringLiteral("changed.cvd")));
 }
@@ -287,7 +288,7 @@ void TaskFilesTest::aClickWithoutASelectedFileChangesNothing() {
     QCOMPARE(window->sequence.size(), size_t{1});
     QVERIFY(window->modified);
     QCOMPARE(window->backupPage()->copyList()->count(), 1);
-    QCOMPARE(window->statusBar1()->panelText(1), QStringLiteral("figure"));
+    QCOMPARE(window->statusBar1()->panelText(StatusField::SourceFiles), QStringLiteral("figure"));
 }
 
 void TaskFilesTest::aDamagedFileOpensAsAChangedTaskWithoutFile() {
@@ -305,7 +306,7 @@ void TaskFilesTest::aDamagedFileOpensAsAChangedTaskWithoutFile() {
 
     QCOMPARE(dialogs.messages.size(), size_t{1});
     QCOMPARE(dialogs.messages[0].icon, QMessageBox::Critical);
-    QCOMPARE(window->statusBar1()->panelText(0), QString());
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), QString());
     // What was read stays as a changed task, which cannot be put on the schedule.
     QCOMPARE(Lines(window->taskPage()->taskList()), QStringList{"Remove deleted files /a <-> /b"});
     QVERIFY(window->modified);
@@ -341,7 +342,8 @@ void TaskFilesTest::aFileIsRenamedInPlace() {
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/c.cvd")));
     QCOMPARE(ReadBytes(folder + QStringLiteral("/a letters.cvd")), kLetters);
     QCOMPARE(list->selectedPath(), folder + QStringLiteral("/a letters.cvd"));
-    QCOMPARE(window->statusBar1()->panelText(0), folder + QStringLiteral("/a letters.cvd"));
+    QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile),
+             folder + QStringLiteral("/a letters.cvd"));
 
     // A name that is no task file's leaves the list; the file is still there.
     auto* model = qobject_cast<QStandardItemModel*>(list->model());

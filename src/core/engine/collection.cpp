@@ -19,8 +19,8 @@ namespace corvane::engine {
 namespace {
 
 std::string EntryLine(const tasks::Task& task, size_t i) {
-    return std::to_string(i + 1) + "/" + std::to_string(task.sequence.size()) + " " +
-           tasks::ListLine(task.kind, task.sequence[i]);
+    return std::to_string(i + 1) + "/" + std::to_string(task.entries.size()) + " " +
+           tasks::ListLine(task.kind, task.entries[i]);
 }
 
 std::string TargetLine(std::string_view heading, std::int64_t folders, std::int64_t files) {
@@ -34,7 +34,7 @@ constexpr std::string_view kNoAccess =
 // Why an entry whose folders overlap is not executed; empty when they lie apart. A mirror
 // into its own source would copy itself into itself at every run, and a source inside its
 // target would be deleted as an extra of the target.
-std::string OverlapWarning(const tasks::definition& entry) {
+std::string OverlapWarning(const tasks::Entry& entry) {
     switch (platform::RelateFolders(entry.source, entry.target)) {
         case platform::FolderRelation::Same:
             return "Warning: Source and target are the same folder! This task is not executed!";
@@ -185,7 +185,7 @@ bool SyncEngine::EntryExecutable(const tasks::Task& task, size_t i, Page page) {
     const bool readable = ReadFolderReachable(s.Dir_A);
     const bool writable = FolderReachable(s.Dir_B);
     const std::string overlap =
-        readable && writable ? OverlapWarning(task.sequence[i]) : std::string();
+        readable && writable ? OverlapWarning(task.entries[i]) : std::string();
     if (readable && writable && overlap.empty()) return true;
     Write(page, EntryLine(task, i));
     Write(page, overlap.empty() ? kNoAccess : overlap);
@@ -217,7 +217,7 @@ JobEnd SyncEngine::CollectRestore(const tasks::Task& task) {
 JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     const bool restore = page == Page::Restore;
     JobState& s = m_state;
-    const size_t n = task.sequence.size();
+    const size_t n = task.entries.size();
     m_report = {};
     if (n == 0) {
         m_observer.JobEnded(page, JobEnd::NotStarted);
@@ -243,7 +243,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
     std::int64_t lastFiles = 0;
     std::vector<WalkedEntry> walked;
     for (size_t i = 0; i < n; ++i) {
-        const tasks::definition& entry = task.sequence[i];
+        const tasks::Entry& entry = task.entries[i];
         s.Dir_A = restore ? entry.target : entry.source;
         s.Dir_B = restore ? entry.source : entry.target;
         if (!EntryExecutable(task, i, page)) continue;
@@ -355,12 +355,12 @@ JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
     s.ClearCollectionLists();
     s.ZeroCounters();
 
-    const size_t n = task.sequence.size();
+    const size_t n = task.entries.size();
     SetBar(page, 0, static_cast<std::int64_t>(n));
     std::int64_t lastFolders = 0;
     std::int64_t lastFiles = 0;
     for (size_t i = 0; i < n; ++i) {
-        const tasks::definition& entry = task.sequence[i];
+        const tasks::Entry& entry = task.entries[i];
         s.Dir_A = entry.source;
         s.Dir_B = entry.target;
         if (!EntryExecutable(task, i, page)) continue;

@@ -22,11 +22,11 @@ void VisitKeys(S& s, Visitor&& v) {
         "Splitter11", "Splitter12", "Splitter13"};
     for (size_t i = 0; i < s.splitters.size(); ++i)
         v.Number("Position", kSplitters[i], s.splitters[i]);
-    v.Number("Position", "TimerSet", s.timerSet);
-    v.Number("Position", "TI1", s.ti1);
-    v.Number("Position", "TI2", s.ti2);
-    v.Number("Position", "TI3b", s.ti3b);
-    v.Number("Position", "TI3a", s.ti3a);
+    v.Number("Position", "TimerSet", s.timerMode);
+    v.Number("Position", "TI1", s.intervalMinutes);
+    v.Number("Position", "TI2", s.dailyHour);
+    v.Number("Position", "TI3b", s.weeklyHour);
+    v.Number("Position", "TI3a", s.weeklyDay);
     v.Text("Directories", "Data Mirror Definition Files", s.definitionFolder);
     v.Number("Settings", "Mail Notification", s.mailNotification);
     v.Text("Settings", "e-Mail Address", s.mailAddress);
@@ -50,6 +50,11 @@ public:
             field = *number;
         else
             Error(key, "\"" + *value + "\" is not a valid integer value");
+    }
+    void Number(const char* section, const char* key, scheduler::TimerMode& field) {
+        int number = static_cast<int>(field);
+        Number(section, key, number);
+        field = static_cast<scheduler::TimerMode>(number);
     }
 
     void Text(const char* section, const char* key, std::string& field) {
@@ -82,6 +87,9 @@ public:
     void Number(const char* section, const char* key, int value) {
         m_file.Set(section, key, std::to_string(value));
     }
+    void Number(const char* section, const char* key, scheduler::TimerMode value) {
+        Number(section, key, static_cast<int>(value));
+    }
     void Text(const char* section, const char* key, const std::string& value) {
         m_file.Set(section, key, value);
     }
@@ -96,6 +104,7 @@ private:
 struct KeyLister {
     std::vector<SettingsKey> keys;
     void Number(const char* s, const char* k, int) { keys.push_back({s, k}); }
+    void Number(const char* s, const char* k, scheduler::TimerMode) { keys.push_back({s, k}); }
     void Text(const char* s, const char* k, const std::string&) { keys.push_back({s, k}); }
     void Encoded(const char* s, const char* k, const std::string&) { keys.push_back({s, k}); }
 };

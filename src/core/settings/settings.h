@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "scheduler/timing.h"
+
 namespace corvane::settings {
 
 // The settings file's name in the program folder.
@@ -21,11 +23,12 @@ struct Settings {
     // "Splitter1" .. "Splitter13": splitters[0] is "Splitter1". Each is the size of one pane.
     std::array<int, 13> splitters = {200, 200, 280, 300, 400, 400, 200,
                                      400, 200, 400, 400, 400, 200};
-    int timerSet = 0;  // 0 interval, 1 daily, 2 weekly, other: no change
-    int ti1 = 60;      // interval in minutes
-    int ti2 = 0;       // hour of the daily run
-    int ti3b = 0;      // hour of the weekly run
-    int ti3a = 0;      // day of the weekly run, 0 Monday .. 6 Sunday
+    // "TimerSet": a number outside the three modes is kept as read and selects no mode.
+    scheduler::TimerMode timerMode = scheduler::TimerMode::Interval;
+    int intervalMinutes = 60;  // "TI1"
+    int dailyHour = 0;         // "TI2"
+    int weeklyHour = 0;        // "TI3b"
+    int weeklyDay = 0;         // "TI3a": 0 Monday .. 6 Sunday
     // [Directories]
     std::string definitionFolder;  // "Data Mirror Definition Files"
     // [Settings]

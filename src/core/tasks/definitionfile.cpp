@@ -54,7 +54,7 @@ DefinitionRead ParseDefinitionLines(const std::vector<std::string>& lines,
     read.kindRead = true;
 
     for (size_t next = 2; next < lines.size(); next += 3) {
-        definition entry;
+        Entry entry;
         for (size_t field = 0; field < 2; ++field) {
             const size_t at = next + field;
             if (at >= lines.size()) {
@@ -85,7 +85,7 @@ DefinitionRead ParseDefinitionLines(const std::vector<std::string>& lines,
             return read;
         }
         entry.option = static_cast<std::uint8_t>(*option);
-        read.task.sequence.push_back(std::move(entry));
+        read.task.entries.push_back(std::move(entry));
     }
     return read;
 }
@@ -104,10 +104,10 @@ DefinitionRead ReadDefinitionFile(const std::string& path) {
 
 std::vector<std::string> DefinitionLines(const Task& task) {
     std::vector<std::string> lines;
-    lines.reserve(2 + 3 * task.sequence.size());
+    lines.reserve(2 + 3 * task.entries.size());
     lines.push_back(task.title);
     lines.push_back(std::to_string(task.kind));
-    for (const auto& entry : task.sequence) {
+    for (const auto& entry : task.entries) {
         lines.push_back(entry.source);
         lines.push_back(entry.target);
         lines.push_back(std::to_string(entry.option));

@@ -7,7 +7,7 @@ std::string_view OptionPrefix(int kind, int option) {
     return option == 0 ? "Copy new data " : "Move new data ";
 }
 
-std::string ListLine(int kind, const definition& entry) {
+std::string ListLine(int kind, const Entry& entry) {
     std::string line(OptionPrefix(kind, entry.option));
     line += entry.source;
     line += IsBackup(kind) ? " <-> " : " --> ";

@@ -9,16 +9,16 @@ namespace corvane::tasks {
 
 // One entry of a task: a source folder, a target folder and the item index of the option group
 // of the task's kind (0 or 1) when the entry was added or last changed.
-struct definition {
+struct Entry {
     std::string source;
     std::string target;
     std::uint8_t option = 0;
 
-    friend bool operator==(const definition&, const definition&) = default;
+    friend bool operator==(const Entry&, const Entry&) = default;
 };
 
 // The entries of a task in the order they were added.
-using definitions = std::vector<definition>;
+using Entries = std::vector<Entry>;
 
 // TaskKind: the item index of the kind group. 0 is a Data Backup; every other index (1, or -1
 // for none selected) counts as a Data Transfer.
@@ -32,13 +32,13 @@ std::string_view OptionPrefix(int kind, int option);
 
 // The task list's line of an entry: prefix + source + " <-> " + target for a backup,
 // prefix + source + " --> " + target for a transfer.
-std::string ListLine(int kind, const definition& entry);
+std::string ListLine(int kind, const Entry& entry);
 
 // The open task: its title (one line, possibly empty), its kind and its entries.
 struct Task {
     std::string title;
     int kind = kDataBackup;
-    definitions sequence;
+    Entries entries;
 
     friend bool operator==(const Task&, const Task&) = default;
 };

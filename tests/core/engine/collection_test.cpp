@@ -47,7 +47,7 @@ TEST_F(Collection, BackupIntoAnEmptyTarget) {
     const tasks::Task task = Backup();
 
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
-    EXPECT_EQ(BackupLines(), (Lines{"1/1 " + tasks::ListLine(task.kind, task.sequence[0]),
+    EXPECT_EQ(BackupLines(), (Lines{"1/1 " + tasks::ListLine(task.kind, task.entries[0]),
                                     "Backup target: 0 directories, 0 files"}));
     EXPECT_EQ(state.SourceNewDirList.Lines(), Lines{T("a")});
     EXPECT_EQ(Sorted(recorder.Items(Page::Backup, Box::Copy)),
@@ -243,9 +243,9 @@ TEST_F(Collection, AnUnreachableEntryIsPassedOverWithAWarning) {
     const Lines& lines = BackupLines();
     const std::string warning = "Warning: No access to file system! This task is not executed!";
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[2], "2/4 " + tasks::ListLine(task.kind, task.sequence[1]));
+    EXPECT_EQ(lines[2], "2/4 " + tasks::ListLine(task.kind, task.entries[1]));
     EXPECT_EQ(lines[3], warning);
-    EXPECT_EQ(lines[4], "3/4 " + tasks::ListLine(task.kind, task.sequence[2]));
+    EXPECT_EQ(lines[4], "3/4 " + tasks::ListLine(task.kind, task.entries[2]));
     EXPECT_EQ(lines[5], warning);
     EXPECT_EQ(recorder.positions[Page::Backup], (std::vector<std::int64_t>{0, 1, 4, 0}));
     EXPECT_FALSE(fs::exists(dir / "missing-source"));
@@ -280,7 +280,7 @@ TEST_F(Collection, AnEntryWhoseFoldersOverlapIsNotExecuted) {
                                                    : engine.CollectTransfer(run);
         const Lines& lines = recorder.lines[page];
         ASSERT_GE(lines.size(), 6u);
-        EXPECT_EQ(lines[0], "1/4 " + tasks::ListLine(run.kind, run.sequence[0]));
+        EXPECT_EQ(lines[0], "1/4 " + tasks::ListLine(run.kind, run.entries[0]));
         EXPECT_EQ(lines[1], around);
         EXPECT_EQ(lines[3], inside);
         EXPECT_EQ(lines[5], same);
@@ -308,7 +308,7 @@ TEST_F(Collection, AStopBetweenEntriesEndsWithoutSummary) {
         MakeTask(tasks::kDataBackup,
                  {{dir / "e1", T("1"), 0}, {dir / "e2", T("2"), 0}, {dir / "e3", T("3"), 0}});
     recorder.onLine = [&](Page, const std::string& message) {
-        if (message == "2/3 " + tasks::ListLine(task.kind, task.sequence[1])) engine.RequestStop();
+        if (message == "2/3 " + tasks::ListLine(task.kind, task.entries[1])) engine.RequestStop();
     };
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::Stopped);
     const Lines& lines = BackupLines();

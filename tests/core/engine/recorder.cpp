@@ -53,11 +53,11 @@ bool AllListsEmpty(const JobState& s) {
            s.SourceNewFileList.Empty() && s.SourceNewMoveFileList.Empty();
 }
 
-tasks::Task MakeTask(int kind, std::vector<tasks::definition> entries) {
+tasks::Task MakeTask(int kind, std::vector<tasks::Entry> entries) {
     tasks::Task task;
     task.title = "test";
     task.kind = kind;
-    task.sequence = std::move(entries);
+    task.entries = std::move(entries);
     return task;
 }
 

@@ -65,6 +65,6 @@ void MakeFile(const std::string& path, std::string_view bytes, std::int64_t ms =
 bool AllListsEmpty(const JobState& state);
 
 // A task of the given kind from (source, target, option) triples.
-tasks::Task MakeTask(int kind, std::vector<tasks::definition> entries);
+tasks::Task MakeTask(int kind, std::vector<tasks::Entry> entries);
 
 }  // namespace corvane::engine::test

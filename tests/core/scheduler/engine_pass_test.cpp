@@ -36,7 +36,7 @@ protected:
         tasks::Task task;
         task.title = name;
         task.kind = tasks::kDataBackup;
-        task.sequence.push_back({source.path(), backup.path(), static_cast<std::uint8_t>(option)});
+        task.entries.push_back({source.path(), backup.path(), static_cast<std::uint8_t>(option)});
         const std::string path = files / (name + ".cvd");
         tasks::WriteDefinitionFile(path, task);
         return path;

@@ -66,7 +66,7 @@ protected:
         tasks::Task task;
         task.title = name;
         task.kind = kind;
-        task.sequence.push_back({dir / "src", dir / "dst", 0});
+        task.entries.push_back({dir / "src", dir / "dst", 0});
         tasks::WriteDefinitionFile(path, task);
         return path;
     }

@@ -20,11 +20,11 @@ Settings Changed() {
     s.width = 1019;
     s.mainFormState = 1;
     for (size_t i = 0; i < s.splitters.size(); ++i) s.splitters[i] = static_cast<int>(100 + i);
-    s.timerSet = 2;
-    s.ti1 = 14400;
-    s.ti2 = 23;
-    s.ti3b = 5;
-    s.ti3a = 6;
+    s.timerMode = scheduler::TimerMode::Weekly;
+    s.intervalMinutes = 14400;
+    s.dailyHour = 23;
+    s.weeklyHour = 5;
+    s.weeklyDay = 6;
     s.definitionFolder = "/data/t\xC3\xA4sks";
     s.mailNotification = 1;
     s.mailAddress = "a@example.org; b@example.org";
@@ -46,7 +46,7 @@ TEST(Settings, MissingFileGivesTheDefaults) {
     EXPECT_TRUE(read.errors.empty());
     EXPECT_EQ(expected.height, 600);
     EXPECT_EQ(expected.width, 800);
-    EXPECT_EQ(expected.ti1, 60);
+    EXPECT_EQ(expected.intervalMinutes, 60);
     EXPECT_EQ(expected.port, "25");
 }
 
@@ -148,8 +148,8 @@ TEST(Settings, NumbersOutsideTheirMeaningAreStillNumbers) {
     WriteFile(path, "[Position]\r\nTimerSet=7\r\nTI3a=-3\r\n[Settings]\r\nMail Notification=2\r\n");
     const SettingsRead read = ReadSettings(path, "/pf");
     EXPECT_TRUE(read.errors.empty());
-    EXPECT_EQ(read.settings.timerSet, 7);
-    EXPECT_EQ(read.settings.ti3a, -3);
+    EXPECT_EQ(static_cast<int>(read.settings.timerMode), 7);
+    EXPECT_EQ(read.settings.weeklyDay, -3);
     EXPECT_EQ(read.settings.mailNotification, 2);
 }
 

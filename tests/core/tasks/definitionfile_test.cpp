@@ -18,9 +18,9 @@ Task Sample() {
     Task task;
     task.title = "Weekly mirror";
     task.kind = kDataBackup;
-    task.sequence = {{"/home/u/Data", "/mnt/e/Mirror", 0},
-                     {"/home/u/Photos", "/mnt/e/Photos", 1},
-                     {"/home/u/Photos", "/mnt/e/Photos", 1}};
+    task.entries = {{"/home/u/Data", "/mnt/e/Mirror", 0},
+                    {"/home/u/Photos", "/mnt/e/Photos", 1},
+                    {"/home/u/Photos", "/mnt/e/Photos", 1}};
     return task;
 }
 
@@ -123,7 +123,7 @@ TEST(DefinitionFile, AMalformedOrUnsafeLineStopsTheReadWithWholeEntriesOnly) {
             EXPECT_EQ(error.find("line"), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(read.kindRead, c.kindRead) << c.bytes;
-        EXPECT_EQ(read.task.sequence.size(), c.entries) << c.bytes;
+        EXPECT_EQ(read.task.entries.size(), c.entries) << c.bytes;
     }
 }
 

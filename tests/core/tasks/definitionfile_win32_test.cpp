@@ -17,7 +17,7 @@ TEST(WindowsDefinitionFile, CharactersOutsideTheAnsiCodePageComeBackAsQuestionMa
     task.title =
         "Sauvegarde \xC3\xA9t\xC3\xA9 \xE4\xB8\xAD";  // "été" fits, the CJK character does not
     task.kind = kDataBackup;
-    task.sequence = {
+    task.entries = {
         {"C:\\Donn\xC3\xA9"
          "es",
          "D:\\\xC5\x9Bwiat", 1}};  // s-acute does not fit either
@@ -29,11 +29,11 @@ TEST(WindowsDefinitionFile, CharactersOutsideTheAnsiCodePageComeBackAsQuestionMa
     const DefinitionRead read = ReadDefinitionFile(dir / "task.cvd");
     ASSERT_TRUE(read.ok()) << *read.error;
     EXPECT_EQ(read.task.title, "Sauvegarde \xC3\xA9t\xC3\xA9 ?");
-    ASSERT_EQ(read.task.sequence.size(), 1u);
-    EXPECT_EQ(read.task.sequence[0].source,
+    ASSERT_EQ(read.task.entries.size(), 1u);
+    EXPECT_EQ(read.task.entries[0].source,
               "C:\\Donn\xC3\xA9"
               "es");
-    EXPECT_EQ(read.task.sequence[0].target, "D:\\?wiat");
+    EXPECT_EQ(read.task.entries[0].target, "D:\\?wiat");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ QByteArray Content(const TempDir& dir, const char* relative) {
 }
 
 void OpenTask(gui::MainWindow& window, const TempDir& dir, int kind,
-              const tasks::definitions& entries) {
+              const tasks::Entries& entries) {
     const std::string file = dir / "task.cvd";
     tasks::WriteDefinitionFile(file, {"Test task", kind, entries});
     if (!window.LoadDefinitionFile(gui::FromUtf8(file))) qFatal("cannot open %s", file.c_str());

@@ -49,8 +49,7 @@ bool Exists(const TempDir& dir, const char* relative);
 QByteArray Content(const TempDir& dir, const char* relative);
 
 // Writes a definition file into `dir` and opens it in the window, as a user does.
-void OpenTask(gui::MainWindow& window, const TempDir& dir, int kind,
-              const tasks::definitions& entries);
+void OpenTask(gui::MainWindow& window, const TempDir& dir, int kind, const tasks::Entries& entries);
 
 // The messages of a protocol pane (what follows each line's TAB), top line first.
 QStringList Messages(const QStringList& paneLines);
