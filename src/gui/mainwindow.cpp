@@ -1,5 +1,18 @@
 #include "gui/mainwindow.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
 #include "gui/backuppage.h"
 #include "gui/brand.h"
 #include "gui/convert.h"
@@ -12,24 +25,12 @@
 #include "gui/scheduledrun.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
-#include "gui/taskfilesbrowser.h"
 #include "gui/taskeditor.h"
+#include "gui/taskfilesbrowser.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
 #include "gui/widgets.h"
 #include "platform/folders.h"
-
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QScreen>
-#include <QSystemTrayIcon>
-#include <QTimer>
-#include <QTabWidget>
-#include <QTextEdit>
-#include <QToolButton>
 
 namespace corvane::gui {
 
@@ -69,6 +70,10 @@ void MainWindow::BuildPages() {
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
+    m_document.Subscribe(
+        [this] { m_statusBar->setPanelText(StatusField::TaskFile, FromUtf8(m_document.path())); });
+    connect(m_taskPage->titleEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& title) { m_document.SetTitle(ToUtf8(title)); });
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -143,9 +148,9 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
     ReadSettingsFile();
     if (splitter(2)->paneSize() == 0) splitter(2)->setPaneSize(200);
 
-    modified = false;
+    m_document.SetModified(false);
     RadioGroup1Click();
-    sequence.clear();
+    m_document.ClearEntries();
 
     ReadScheduleFile();
     setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
@@ -153,7 +158,7 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
     if (!m_exitRequested && !commandLineFile.isEmpty() &&
         platform::FileExists(ToUtf8(commandLineFile))) {
         if (LoadDefinitionFile(commandLineFile)) {
-            modified = false;
+            m_document.SetModified(false);
             ClearJobPages();
             m_backupPage->startButton()->hide();
             m_restorePage->startButton()->hide();
@@ -212,7 +217,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    sequence.clear();
+    m_document.ClearEntries();
     // The folder views never watch the file system, so there is nothing to switch off.
     event->accept();
 }

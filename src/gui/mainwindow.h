@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+
 #include "mail/mail_settings.h"
 #include "platform/clock.h"
 #include "scheduler/schedule_list.h"
 #include "settings/settings.h"
 #include "tasks/task.h"
-
-#include <QMainWindow>
-
-#include <array>
-#include <functional>
-#include <memory>
+#include "tasks/task_document.h"
 
 class QSystemTrayIcon;
 class QTabWidget;
@@ -46,10 +46,9 @@ public:
     // Runs FormDestroy if it has not run yet.
     ~MainWindow() override;
 
-    // The open task's entries; line i of ListBox1 shows entry i.
-    tasks::Entries sequence;
-    // The open task has changes that are not saved.
-    bool modified = false;
+    // The open task: line i of ListBox1 shows entry i; the status bar shows its file's path.
+    tasks::TaskDocument& document() { return m_document; }
+    const tasks::TaskDocument& document() const { return m_document; }
     // Closing the window is refused (set while the scheduler is started).
     bool exit_disabled = false;
 
@@ -103,21 +102,21 @@ public:
     void setRegistrationDone(bool done) { m_registrationDone = done; }
     const std::string& registryMark() const { return m_registryMark; }
 
-    // The open task as one record: title (Edit1), kind (RadioGroup1), entries (sequence).
+    // The open task as one record: title (Edit1), kind (RadioGroup1), entries.
     tasks::Task currentTask() const;
     // TaskKind: the item index of RadioGroup1; 0 is a Data Backup, anything else a transfer.
     int TaskKind() const;
 
-    // Reads a definition file into sequence, the title, the kind and the task list, and puts
-    // its path into status panel 0. On failure the part read before the faulty line stays as a
-    // new, modified task without a file (panel 0 empty) whose every list line has its entry;
+    // Reads a definition file into the open task, the title, the kind and the task list, and
+    // makes it the task's file. On failure the part read before the faulty line stays as a
+    // new, modified task without a file whose every list line has its entry;
     // the error is shown in an error box, or handed to `error` when that is given.
     bool LoadDefinitionFile(const QString& path, QString* error = nullptr);
     // Makes a task read from the file at `path` the open task, as LoadDefinitionFile does.
     void ShowTask(const QString& path, const tasks::Task& task);
     // Writes the open task to the path. On failure the error is handed to `error`.
     bool SaveDefinitionFile(const QString& path, QString* error = nullptr);
-    // Rebuilds ListBox1 from sequence and applies the kind to the groups and job tabs.
+    // Rebuilds ListBox1 from the task's entries and applies the kind to the groups and job tabs.
     void ShowTaskList();
     // Empties the job pages' lists and protocol panes and status panels 1 to 5.
     void ClearJobPages();
@@ -251,6 +250,7 @@ private:
     void SchedulerJobFinished();
 
     Dialogs& m_dialogs;
+    tasks::TaskDocument m_document;
     QString m_myfolder;
     QTabWidget* m_pages = nullptr;
     TaskPage* m_taskPage = nullptr;

@@ -67,7 +67,7 @@ void MainWindow::WriteScheduleFile() {
 }
 
 void MainWindow::ScheduleClick() {
-    const std::string path = ToUtf8(m_statusBar->panelText(StatusField::TaskFile));
+    const std::string path = m_document.path();
     const bool listed = m_schedule.IndexOf(path) >= 0;
     const int index = m_schedule.Add(path);
     if (index < 0) return;
@@ -172,7 +172,7 @@ void MainWindow::ResetAfterPass() {
     m_restorePage->startButton()->hide();
     m_transferPage->startButton()->hide();
     // The task loaded last is the open task, as it stands in its file.
-    modified = false;
+    m_document.SetModified(false);
 }
 
 void MainWindow::SchedulerJobFinished() {

@@ -43,7 +43,7 @@ void ScheduledRun::TaskLoaded(const std::string& path, const tasks::Task& task) 
     // The task stands as in its file: nothing of it is unsaved.
     m_jobs.PostToWindow([window, path = FromUtf8(path), task] {
         window->ShowTask(path, task);
-        window->modified = false;
+        window->document().SetModified(false);
     });
 }
 

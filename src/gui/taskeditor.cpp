@@ -41,6 +41,7 @@ void KeepSelectionVisible(QWidget* tree) {
 TaskEditor::TaskEditor(MainWindow& window)
     : QObject(&window),
       m_window(window),
+      m_document(window.document()),
       m_page(*window.taskPage()),
       m_help(new GuidedHelp(m_page)) {
     // Folder names are text, never markup.
@@ -135,7 +136,7 @@ int TaskEditor::SelectedIndex() const {
     if (selected.isEmpty()) return -1;
     const int index = m_page.taskList()->row(selected.first());
     // Every line has its entry; this only guards against a list rebuilt behind our back.
-    return index < static_cast<int>(m_window.sequence.size()) ? index : -1;
+    return index < static_cast<int>(m_document.entries().size()) ? index : -1;
 }
 
 void TaskEditor::SelectLine(int index) {
@@ -153,8 +154,10 @@ void TaskEditor::AddEntry(const QString& source, const QString& target) {
     bool duplicate = false;
     for (int i = 0; i < list->count() && !duplicate; ++i)
         duplicate = platform::PathsEqual(ToUtf8(list->item(i)->text()), line);
-    if (!duplicate) m_window.sequence.push_back(std::move(entry));
-    m_window.modified = true;
+    if (duplicate)
+        m_document.SetModified(true);
+    else
+        m_document.AddEntry(std::move(entry));
 }
 
 bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
@@ -206,7 +209,7 @@ void TaskEditor::AddmydocsClick() {
 void TaskEditor::EditTaskButtonClick() {
     const int index = SelectedIndex();
     if (index < 0) return;
-    const tasks::Entry& entry = m_window.sequence[static_cast<size_t>(index)];
+    const tasks::Entry& entry = m_document.entries()[static_cast<size_t>(index)];
     // Made for each edit: its fields would otherwise stand beside the window's own Edit1.
     PathForm form(&m_window);
     form.sourceEdit()->setText(FromUtf8(entry.source));
@@ -216,11 +219,8 @@ void TaskEditor::EditTaskButtonClick() {
         const QString target = form.targetEdit()->text();
         if (platform::DirectoryExists(ToUtf8(source)) &&
             platform::DirectoryExists(ToUtf8(target)) && !RefuseOverlap(source, target)) {
-            tasks::Entry& changed = m_window.sequence[static_cast<size_t>(index)];
-            changed.source = ToUtf8(source);
-            changed.target = ToUtf8(target);
+            m_document.SetEntryFolders(static_cast<size_t>(index), ToUtf8(source), ToUtf8(target));
             m_window.ShowTaskList();
-            m_window.modified = true;
         }
     }
     ShowEntry(index);
@@ -228,8 +228,8 @@ void TaskEditor::EditTaskButtonClick() {
 
 void TaskEditor::DeleteTaskButtonClick() {
     const int index = SelectedIndex();
-    if (index >= 0) m_window.sequence.erase(m_window.sequence.begin() + index);
-    m_window.modified = true;
+    if (index >= 0) m_document.RemoveEntry(static_cast<size_t>(index));
+    m_document.SetModified(true);
     m_window.ShowTaskList();
     m_page.deleteTaskButton()->setEnabled(false);
     m_page.editTaskButton()->setEnabled(false);
@@ -248,7 +248,7 @@ void TaskEditor::ListBox1Click() {
 
 void TaskEditor::ShowEntry(int index) {
     // A copy: setting the option group may change the entry.
-    const tasks::Entry entry = m_window.sequence[static_cast<size_t>(index)];
+    const tasks::Entry entry = m_document.entries()[static_cast<size_t>(index)];
     m_page.previewLabel()->clear();
     m_page.sourceTree()->collapseAll();
     m_page.targetTree()->collapseAll();
@@ -276,12 +276,12 @@ void TaskEditor::RadioGroup3Click() {
 
 void TaskEditor::OptionClick(int option) {
     m_help->DeactivateHelp();
-    m_window.modified = true;
+    m_document.SetModified(true);
     m_page.previewLabel()->clear();
     RebuildPreview();
     const int index = SelectedIndex();
     if (index < 0) return;
-    m_window.sequence[static_cast<size_t>(index)].option = static_cast<std::uint8_t>(option);
+    m_document.SetEntryOption(static_cast<size_t>(index), static_cast<std::uint8_t>(option));
     m_window.ShowTaskList();
 }
 

@@ -3,14 +3,16 @@
 #include <QObject>
 #include <QString>
 
+#include "tasks/task_document.h"
+
 namespace corvane::gui {
 
 class GuidedHelp;
 class MainWindow;
 class TaskPage;
 
-// The task editor of the Task page: the handlers that compose the open task (the window's
-// `sequence` and `modified`) from the kind and option groups, the two folder trees, the entry
+// The task editor of the Task page: the handlers that compose the open task (the window's task
+// document) from the kind and option groups, the two folder trees, the entry
 // buttons and the task list. The window owns it; it owns the guided help.
 class TaskEditor : public QObject {
     Q_OBJECT
@@ -56,6 +58,7 @@ private:
     void RebuildPreview();
 
     MainWindow& m_window;
+    tasks::TaskDocument& m_document;
     TaskPage& m_page;
     GuidedHelp* m_help;
     bool m_listKey = false;  // a key press in the task list is being handled

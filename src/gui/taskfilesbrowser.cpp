@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/backuppage.h"
+#include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
 #include "gui/taskpage.h"
@@ -178,8 +179,7 @@ void MainWindow::ConnectTaskFilesBrowser() {
     // bring back the old one.
     connect(list, &DefinitionFileList::fileRenamed, this,
             [this](const QString& from, const QString& to) {
-                if (m_statusBar->panelText(StatusField::TaskFile) == from)
-                    m_statusBar->setPanelText(StatusField::TaskFile, to);
+                if (FromUtf8(m_document.path()) == from) m_document.SetPath(ToUtf8(to));
             });
 }
 
@@ -191,7 +191,7 @@ void MainWindow::ShellListView1Click() {
     StopBackupClick();
     // A file that could not be read whole is open as a new, changed task without a file
     // (LoadDefinitionFile says so): it is neither unchanged nor ready for the schedule.
-    if (loaded) modified = false;
+    if (loaded) m_document.SetModified(false);
     ClearJobPages();
     m_backupPage->startButton()->hide();
     m_restorePage->startButton()->hide();

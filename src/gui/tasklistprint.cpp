@@ -87,7 +87,7 @@ void MainWindow::ToolButton9Click() {
     // pane that holds the user's lines.
     QStringList lines;
     lines << FromUtf8(protocol::FormatLine(ToUtf8(title)));
-    lines << FromUtf8(protocol::FormatLine(ToUtf8(m_statusBar->panelText(StatusField::TaskFile))));
+    lines << FromUtf8(protocol::FormatLine(m_document.path()));
     const QListWidget* list = m_taskPage->taskList();
     for (int row = 0; row < list->count(); ++row)
         lines << FromUtf8(protocol::FormatLine(ToUtf8(list->item(row)->text())));

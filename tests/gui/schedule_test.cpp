@@ -38,7 +38,7 @@ QStringList Lines(const QListWidget* list) {
 
 // Puts a path into status panel 0, as saving or opening a task does, and presses "Schedule".
 void Schedule(MainWindow& window, const QString& path) {
-    window.statusBar1()->setPanelText(StatusField::TaskFile, path);
+    window.document().SetPath(path.toStdString());
     window.taskPage()->scheduleButton()->click();
 }
 

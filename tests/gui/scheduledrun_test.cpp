@@ -55,13 +55,13 @@ QString ScheduleTask(MainWindow& w, const TempDir& dir, const char* name, int ki
     const std::string file = dir / name;
     tasks::WriteDefinitionFile(file, {name, kind, entries});
     const QString path = QString::fromStdString(file);
-    w.statusBar1()->setPanelText(StatusField::TaskFile, path);
+    w.document().SetPath(path.toStdString());
     w.ScheduleClick();
     return path;
 }
 
 void ScheduleMissing(MainWindow& w, const QString& path) {
-    w.statusBar1()->setPanelText(StatusField::TaskFile, path);
+    w.document().SetPath(path.toStdString());
     w.ScheduleClick();
 }
 
@@ -142,7 +142,7 @@ void ScheduledRunTest::aPassOverTheListedFiles() {
     ScheduleMissing(w, QString::fromStdString(files / "2-missing.cvd"));
     const QString transfer = ScheduleTask(w, files, "3-transfer.cvd", tasks::kDataTransfer,
                                           {{source2.path(), target2.path(), 0}});
-    w.modified = true;
+    w.document().SetModified(true);
 
     Start(w);
     QVERIFY(ArmedAsAfterStart(w));
@@ -162,7 +162,7 @@ void ScheduledRunTest::aPassOverTheListedFiles() {
     QVERIFY(ArmedAsAfterStart(w));
     QCOMPARE(w.statusBar1()->panelText(StatusField::TaskFile), transfer);
     QCOMPARE(w.TaskKind(), tasks::kDataTransfer);
-    QVERIFY(!w.modified);
+    QVERIFY(!w.document().modified());
     for (QWidget* page : {static_cast<QWidget*>(w.taskPage()), static_cast<QWidget*>(w.settingsPage()),
                           static_cast<QWidget*>(w.transferPage()),
                           static_cast<QWidget*>(w.schedulePage())})

@@ -121,7 +121,7 @@ void ScheduleMailTest::aPassIsMailedWithItsLines() {
     const std::string file = files / "task.cvd";
     tasks::WriteDefinitionFile(
         file, {"Nothing", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
-    w.statusBar1()->setPanelText(StatusField::TaskFile, QString::fromStdString(file));
+    w.document().SetPath(file);
     w.ScheduleClick();
     FillMailSettings(w, server.port());
     w.setClock([] { return platform::LocalDateTime{}; });
@@ -158,7 +158,7 @@ void ScheduleMailTest::aFailedMailLeavesALineAndTheNextMailCarriesEverything() {
     const std::string file = files / "task.cvd";
     tasks::WriteDefinitionFile(file,
                                {"Copy", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
-    w.statusBar1()->setPanelText(StatusField::TaskFile, QString::fromStdString(file));
+    w.document().SetPath(file);
     w.ScheduleClick();
     w.schedulePage()->startButton()->click();
     w.settingsPage()->notificationsBox()->setChecked(true);

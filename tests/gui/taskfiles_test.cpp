@@ -158,7 +158,7 @@ void TaskFilesTest::aClickOpensTheFileAndClearsTheJobPages() {
              QStringList{"Remove deleted files /data/pictures <-> /mnt/backup/pictures"});
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile),
              folder + QStringLiteral("/pictures.cvd"));
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QVERIFY(window->isPageVisible(window->backupPage()));
     for (BackupPage* page : {window->backupPage(), window->restorePage()}) {
         QCOMPARE(page->copyList()->count(), 0);
@@ -202,25 +202,25 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     // A changed task, the same file clicked again: the user is asked first. Cancel, or a
     // cancelled "Save as...", keeps the changed task and opens nothing.
     window->taskPage()->titleEdit()->setText(QStringLiteral("Changed"));
-    window->modified = true;
+    window->document().SetModified(true);
     dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
     window->ShellListView1Click();
     window->ShellListView1Click();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(dialogs.saveRequests[0].fileName, pictures);
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Changed"));
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     // Discarded, the change is lost and the file read again.
     dialogs.messageAnswers = {QMessageBox::Discard};
     window->ShellListView1Click();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QCOMPARE(ReadBytes(pictures), kPictures);
 
     // Answered with a file name, the changed task is saved there before the click's file opens.
     window->taskPage()->titleEdit()->setText(QStringLiteral("Changed"));
-    window->modified = true;
+    window->document().SetModified(true);
     const QString copy = folder + QStringLiteral("/changed.cvd");
     dialogs.saveAnswers.push_back(copy);
     QVERIFY(list->selectFile(QStringLiteral("pictures.cvd")));
@@ -278,15 +278,15 @@ void TaskFilesTest::aClickWithoutASelectedFileChangesNothing() {
     auto window = StartMainWindow(dialogs);
     FillJobPages(*window);
     window->taskPage()->titleEdit()->setText(QStringLiteral("Unsaved"));
-    window->sequence.push_back({"/x", "/y", 0});
+    window->document().AddEntry({"/x", "/y", 0});
     window->ShowTaskList();
-    window->modified = true;
+    window->document().SetModified(true);
 
     window->ShellListView1Click();
     QVERIFY(dialogs.saveRequests.empty());
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Unsaved"));
-    QCOMPARE(window->sequence.size(), size_t{1});
-    QVERIFY(window->modified);
+    QCOMPARE(window->document().entries().size(), size_t{1});
+    QVERIFY(window->document().modified());
     QCOMPARE(window->backupPage()->copyList()->count(), 1);
     QCOMPARE(window->statusBar1()->panelText(StatusField::SourceFiles), QStringLiteral("figure"));
 }
@@ -309,7 +309,7 @@ void TaskFilesTest::aDamagedFileOpensAsAChangedTaskWithoutFile() {
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), QString());
     // What was read stays as a changed task, which cannot be put on the schedule.
     QCOMPARE(Lines(window->taskPage()->taskList()), QStringList{"Remove deleted files /a <-> /b"});
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
     QCOMPARE(window->backupPage()->copyList()->count(), 0);
 }

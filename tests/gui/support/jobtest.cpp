@@ -44,7 +44,7 @@ void OpenTask(gui::MainWindow& window, const TempDir& dir, int kind,
     const std::string file = dir / "task.cvd";
     tasks::WriteDefinitionFile(file, {"Test task", kind, entries});
     if (!window.LoadDefinitionFile(gui::FromUtf8(file))) qFatal("cannot open %s", file.c_str());
-    window.modified = false;
+    window.document().SetModified(false);
 }
 
 QStringList Messages(const QStringList& paneLines) {
