@@ -212,14 +212,10 @@ void JobView::Stopped() {
     list(Page::Transfer, Box::Move)->clear();
     list(Page::Transfer, Box::Copy)->clear();
     SetProgress(bar(Page::Transfer), 0, 0);
-    // A job of a scheduled pass that ends as a stop (nothing to do) leaves the scheduler
-    // started, and the window must still not close.
-    m_window.exit_disabled = m_window.schedulerRunning();
 }
 
 void JobView::Reset() {
     MainWindow& w = m_window;
-    w.exit_disabled = w.schedulerRunning();
     for (Page page : {Page::Backup, Page::Restore}) {
         group(page, Box::Delete)->setTitle(QStringLiteral("Delete"));
         group(page, Box::Copy)->setTitle(QStringLiteral("Copy"));

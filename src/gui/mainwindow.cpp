@@ -22,7 +22,7 @@
 #include "gui/listbox.h"
 #include "gui/mailer.h"
 #include "gui/protocoledit.h"
-#include "gui/scheduledrun.h"
+#include "gui/schedulecontroller.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
 #include "gui/taskeditor.h"
@@ -45,7 +45,7 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
 MainWindow::~MainWindow() {
     // The worker may be in the middle of a file: it stops and returns before any control goes.
     // A pass runs no further file.
-    if (m_run) m_run->RequestStop();
+    if (m_scheduler) m_scheduler->StopPass();
     delete m_jobs;
     m_jobs = nullptr;
     FormDestroy();
@@ -75,8 +75,6 @@ void MainWindow::BuildPages() {
     connect(m_taskPage->titleEdit(), &QLineEdit::textChanged, this,
             [this](const QString& title) { m_document.SetTitle(ToUtf8(title)); });
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_trayIcon = new QSystemTrayIcon(ProgramIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -121,7 +119,12 @@ void MainWindow::BuildPages() {
     ConnectTaskFilesBrowser();
     m_taskEditor = new TaskEditor(*this);
     ConnectJobPages();
-    ConnectSchedulePage();
+    // After the job pages: a pass's end is handled once the job view has come to rest.
+    m_scheduler = new ScheduleController(*this, *m_jobs);
+}
+
+QTimer* MainWindow::timer1() const {
+    return m_scheduler->timer();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {
@@ -137,7 +140,6 @@ PaneSplitter* MainWindow::splitter(int number) const {
 }
 
 void MainWindow::FormCreate(const QString& commandLineFile) {
-    exit_disabled = false;
     m_pages->setCurrentWidget(m_taskPage);
 
     // The documents folder itself may be missing (a fresh Linux account has none); without
@@ -152,7 +154,7 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
     RadioGroup1Click();
     m_document.ClearEntries();
 
-    ReadScheduleFile();
+    m_scheduler->ReadFile();
     setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
 
     if (!m_exitRequested && !commandLineFile.isEmpty() &&
@@ -201,7 +203,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (exit_disabled) {
+    if (!m_scheduler->closeAllowed()) {
         event->ignore();
         return;
     }
@@ -230,7 +232,7 @@ void MainWindow::ToolButton7Click() {
 void MainWindow::EndProgram() {
     m_exitRequested = true;
     // A running pass ends with the file in hand; the shutdown waits for it.
-    if (m_run) m_run->RequestStop();
+    m_scheduler->StopPass();
     // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
     QCoreApplication::exit(0);
 }
@@ -242,7 +244,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::ApplicationEvents1Minimize() {
     // Without a notification area a hidden window could not be brought back.
-    if (!m_timer1->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!timer1()->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_trayIcon->show();
     // Hidden while its state change is still being handled, the window would be shown again
     // (seen on X11): it leaves the screen once the change is done.
@@ -267,7 +269,7 @@ void MainWindow::FormDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
     if (m_myfolder.isEmpty()) return;  // FormCreate never ran: nothing was read, nothing to keep
-    WriteScheduleFile();
+    m_scheduler->WriteFile();
     try {
         settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());
     } catch (const std::exception& e) {

@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "mail/mail_settings.h"
-#include "platform/clock.h"
-#include "scheduler/schedule_list.h"
 #include "settings/settings.h"
 #include "tasks/task.h"
 #include "tasks/task_document.h"
@@ -28,7 +26,7 @@ class JobController;
 class JobView;
 class Mailer;
 class PaneSplitter;
-class ScheduledRun;
+class ScheduleController;
 class SchedulePage;
 class SettingsPage;
 class StatusBar;
@@ -49,9 +47,6 @@ public:
     // The open task: line i of ListBox1 shows entry i; the status bar shows its file's path.
     tasks::TaskDocument& document() { return m_document; }
     const tasks::TaskDocument& document() const { return m_document; }
-    // Closing the window is refused (set while the scheduler is started).
-    bool exit_disabled = false;
-
     // The program folder: the documents folder + "Corvane". Set by FormCreate.
     const QString& myfolder() const { return m_myfolder; }
     QString settingsFilePath() const;
@@ -70,9 +65,11 @@ public:
     SchedulePage* schedulePage() const { return m_schedulePage; }
     SettingsPage* settingsPage() const { return m_settingsPage; }
     StatusBar* statusBar1() const { return m_statusBar; }
-    // The scheduler's timer (Timer1): created stopped; the scheduler connects and starts it.
-    // While it runs, minimizing sends the window to the notification area.
-    QTimer* timer1() const { return m_timer1; }
+    // The scheduler: the schedule list, its timer and its passes.
+    ScheduleController* scheduleController() const { return m_scheduler; }
+    // The scheduler's timer (Timer1). While it runs, minimizing sends the window to the
+    // notification area.
+    QTimer* timer1() const;
     // The notification-area icon (TrayIcon1), hidden at start.
     QSystemTrayIcon* trayIcon1() const { return m_trayIcon; }
 
@@ -134,25 +131,6 @@ public:
                           std::function<void(bool sent)> then = {});
     Mailer* mailer() const { return m_mailer; }
 
-    // The schedule list as ListBox10 shows it, line for line.
-    const scheduler::ScheduleList& scheduleList() const { return m_schedule; }
-    QString scheduleFilePath() const;
-    // The scheduler's state: stopped (at start, after Stop), armed (Timer1 runs), in a pass,
-    // or ended (a pass found an empty list: the timer stays off until Stop).
-    enum class SchedulerState { Stopped, Armed, InPass, Ended };
-    SchedulerState schedulerState() const { return m_schedulerState; }
-    // The scheduler is started: closing the window is refused, and the ends of the jobs of a
-    // pass leave `exit_disabled` set.
-    bool schedulerRunning() const {
-        return m_schedulerState == SchedulerState::Armed ||
-               m_schedulerState == SchedulerState::InPass;
-    }
-    // After the last file of a pass: the job pages emptied and at rest, the loaded task
-    // unchanged.
-    void ResetAfterPass();
-    // The local time that Timer1Timer goes by (tests set a clock of their own).
-    void setClock(std::function<platform::LocalDateTime()> clock) { m_clock = std::move(clock); }
-
 public slots:
     void RadioGroup1Click();
     // "Save as..."; true when the task was saved. Another file of the chosen name is replaced
@@ -188,16 +166,6 @@ public slots:
     // for a changed task with entries, then the file is loaded, a job the window holds is
     // stopped and the job pages are cleared (the Schedule page's protocol keeps its lines).
     void ShellListView1Click();
-
-    // "Schedule" on the Task page: puts the open task's file on the schedule list.
-    void ScheduleClick();
-    // "Remove" on the Schedule page: takes the selected file off the list.
-    void ToolButton25Click();
-    // "Start" and "Stop" on the Schedule page: arm and disarm Timer1.
-    void ToolButton17Click();
-    void ToolButton19Click();
-    // Timer1's tick: a pass over the schedule list when the time matches the timing settings.
-    void Timer1Timer();
 
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
@@ -243,11 +211,6 @@ private:
     void ConnectTaskFilesBrowser();
     void ReadSettingsFile();
     void ShowTask(const tasks::Task& task, bool kindRead);
-    void ConnectSchedulePage();
-    void ReadScheduleFile();
-    void WriteScheduleFile();
-    void BeginPass();
-    void SchedulerJobFinished();
 
     Dialogs& m_dialogs;
     tasks::TaskDocument m_document;
@@ -261,7 +224,6 @@ private:
     SchedulePage* m_schedulePage = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     StatusBar* m_statusBar = nullptr;
-    QTimer* m_timer1 = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     Mailer* m_mailer = nullptr;
     QWidget* m_currentPage = nullptr;
@@ -272,15 +234,7 @@ private:
     bool m_exitRequested = false;
     bool m_destroyed = false;
 
-    scheduler::ScheduleList m_schedule;
-    // The schedule file could not be read at start: it is not overwritten at the end.
-    bool m_keepScheduleFile = false;
-    SchedulerState m_schedulerState = SchedulerState::Stopped;
-    // The pass on the worker; kept until the controller has finished it.
-    std::unique_ptr<ScheduledRun> m_run;
-    // A tick started a pass while a job of the job pages was running: it follows that job.
-    bool m_passWaiting = false;
-    std::function<platform::LocalDateTime()> m_clock = platform::LocalNow;
+    ScheduleController* m_scheduler = nullptr;
 
     void ConnectJobPages();
     void JobFinished();

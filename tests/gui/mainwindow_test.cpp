@@ -1,16 +1,5 @@
 // Start-up and shutdown of the main window, and the settings it keeps.
 
-#include "gui/backuppage.h"
-#include "gui/convert.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/taskpage.h"
-#include "gui/termination.h"
-#include "gui/transferpage.h"
-#include "gui/widgets.h"
-#include "settings/settings.h"
-#include "support/guitest.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +19,19 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-
 #include <csignal>
+
+#include "gui/backuppage.h"
+#include "gui/convert.h"
+#include "gui/schedulecontroller.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/termination.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "settings/settings.h"
+#include "support/guitest.h"
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -121,7 +121,7 @@ void MainWindowTest::firstStartWithoutSettings() {
     for (int n = 1; n <= 13; ++n)
         QCOMPARE(window->splitter(n)->paneSize(), defaults.splitters[static_cast<size_t>(n - 1)]);
     QVERIFY(window->document().entries().empty());
-    QVERIFY(!window->exit_disabled);
+    QVERIFY(window->scheduleController()->closeAllowed());
 }
 
 void MainWindowTest::everyNamedControlIsThere() {
@@ -383,7 +383,7 @@ void MainWindowTest::closingIsRefusedWhileTheSchedulerRuns() {
     window->show();
     window->document().AddEntry({"/a", "/b", 0});
     window->document().SetModified(true);
-    window->exit_disabled = true;
+    window->schedulePage()->startButton()->click();
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QVERIFY(dialogs.saveRequests.empty());
@@ -396,7 +396,7 @@ void MainWindowTest::exitSkipsTheCloseHandlingButWritesTheSettings() {
     auto window = StartMainWindow(dialogs);
     window->document().AddEntry({"/a", "/b", 0});
     window->document().SetModified(true);
-    window->exit_disabled = true;
+    window->schedulePage()->startButton()->click();
     window->schedulePage()->intervalMinutes()->setValue(15);
 
     // A changed task is offered for saving as closing does; Cancel keeps the program running.

@@ -2,20 +2,6 @@
 // files on the job pages' worker with its lines in the Schedule page's protocol, stops, the
 // deletion guard, and the notification area while the scheduler runs.
 
-#include "gui/backuppage.h"
-#include "gui/jobcontroller.h"
-#include "gui/listbox.h"
-#include "gui/protocoledit.h"
-#include "gui/protocolpane.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/taskpage.h"
-#include "gui/transferpage.h"
-#include "gui/widgets.h"
-#include "support/guitest.h"
-#include "support/jobtest.h"
-#include "tasks/definitionfile.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,11 +13,26 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "gui/backuppage.h"
+#include "gui/jobcontroller.h"
+#include "gui/listbox.h"
+#include "gui/protocoledit.h"
+#include "gui/protocolpane.h"
+#include "gui/schedulecontroller.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "support/guitest.h"
+#include "support/jobtest.h"
+#include "tasks/definitionfile.h"
+
 using namespace corvane;
 using namespace corvane::gui;
 using namespace corvane::test;
 
-using State = MainWindow::SchedulerState;
+using State = ScheduleController::State;
 
 namespace {
 
@@ -56,13 +57,13 @@ QString ScheduleTask(MainWindow& w, const TempDir& dir, const char* name, int ki
     tasks::WriteDefinitionFile(file, {name, kind, entries});
     const QString path = QString::fromStdString(file);
     w.document().SetPath(path.toStdString());
-    w.ScheduleClick();
+    w.scheduleController()->onScheduleOpenTask();
     return path;
 }
 
 void ScheduleMissing(MainWindow& w, const QString& path) {
     w.document().SetPath(path.toStdString());
-    w.ScheduleClick();
+    w.scheduleController()->onScheduleOpenTask();
 }
 
 QStringList ScheduleMessages(const MainWindow& w) {
@@ -75,20 +76,21 @@ QStringList ScheduleMessages(const MainWindow& w) {
 // One tick at the window's clock; when it starts a pass, waits until the pass has ended and
 // the window has applied everything it reported.
 void Tick(MainWindow& w) {
-    w.Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(w.schedulerState() != State::InPass && !w.jobRunning(), kWaitMs);
+    w.scheduleController()->onScheduleTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(w.scheduleController()->state() != State::InPass && !w.jobRunning(),
+                             kWaitMs);
 }
 
 void Start(MainWindow& w) {
-    w.setClock([] { return Moment(); });
+    w.scheduleController()->setClock([] { return Moment(); });
     w.schedulePage()->intervalButton()->setChecked(true);
     w.schedulePage()->intervalMinutes()->setValue(1);
     w.schedulePage()->startButton()->click();
 }
 
 bool ArmedAsAfterStart(const MainWindow& w) {
-    return w.schedulerState() == State::Armed && w.timer1()->isActive() &&
-           w.timer1()->interval() == 60000 && w.exit_disabled &&
+    return w.scheduleController()->state() == State::Armed && w.timer1()->isActive() &&
+           w.timer1()->interval() == 60000 && !w.scheduleController()->closeAllowed() &&
            !w.schedulePage()->startButton()->isEnabled() &&
            w.schedulePage()->stopButton()->isEnabled();
 }
@@ -234,16 +236,16 @@ void ScheduledRunTest::anEmptyListEndsTheSchedulerUntilStop() {
     Start(w);
     Tick(w);
     QCOMPARE(ScheduleMessages(w), (QStringList{"", "Scheduled tasks "}));
-    QCOMPARE(w.schedulerState(), State::Ended);
+    QCOMPARE(w.scheduleController()->state(), State::Ended);
     QVERIFY(!w.timer1()->isActive());
-    QVERIFY(!w.exit_disabled);
+    QVERIFY(w.scheduleController()->closeAllowed());
     QVERIFY(!w.schedulePage()->startButton()->isEnabled());
     QVERIFY(w.schedulePage()->stopButton()->isEnabled());
     // No pass until Stop and Start.
-    w.Timer1Timer();
+    w.scheduleController()->onScheduleTimer();
     QCOMPARE(ScheduleMessages(w).size(), 2);
     w.schedulePage()->stopButton()->click();
-    QCOMPARE(w.schedulerState(), State::Stopped);
+    QCOMPARE(w.scheduleController()->state(), State::Stopped);
     QVERIFY(w.schedulePage()->startButton()->isEnabled());
 }
 
@@ -288,10 +290,10 @@ void ScheduledRunTest::theTickFollowsTheTimingSettings() {
     page->weeklyHour()->setValue(hour);
     page->weekday()->setCurrentIndex(0);
     page->weekday()->setEditText(day);
-    w.setClock([=] { return Moment(nowWeekday, nowHour, nowMinute); });
+    w.scheduleController()->setClock([=] { return Moment(nowWeekday, nowHour, nowMinute); });
     Tick(w);
     // The list is empty, so a pass ends the scheduler; a tick without a pass changes nothing.
-    QCOMPARE(w.schedulerState(), pass ? State::Ended : State::Armed);
+    QCOMPARE(w.scheduleController()->state(), pass ? State::Ended : State::Armed);
     QCOMPARE(w.timer1()->isActive(), !pass);
     QCOMPARE(w.timer1()->interval(), 60 * 60000);
     QCOMPARE(ScheduleMessages(w).size(), pass ? 2 : 0);
@@ -311,16 +313,16 @@ void ScheduledRunTest::stopDuringAPassEndsItWithoutRearming() {
     Gate gate(engine::Box::Copy, 5);
     w.jobController()->setTap(&gate);
     Start(w);
-    w.Timer1Timer();
-    QCOMPARE(w.schedulerState(), State::InPass);
+    w.scheduleController()->onScheduleTimer();
+    QCOMPARE(w.scheduleController()->state(), State::InPass);
     QVERIFY(!w.timer1()->isActive());
     QVERIFY(!w.close());
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
 
     w.schedulePage()->stopButton()->click();
-    QCOMPARE(w.schedulerState(), State::Stopped);
+    QCOMPARE(w.scheduleController()->state(), State::Stopped);
     QVERIFY(w.schedulePage()->startButton()->isEnabled());
-    QVERIFY(!w.exit_disabled);
+    QVERIFY(w.scheduleController()->closeAllowed());
     gate.Release();
     QTRY_VERIFY_WITH_TIMEOUT(!w.jobRunning(), kWaitMs);
 
@@ -329,9 +331,9 @@ void ScheduledRunTest::stopDuringAPassEndsItWithoutRearming() {
     QCOMPARE(FileCount(target2), 0);
     QCOMPARE(ScheduleMessages(w),
              (QStringList{"", "Task completed", "Execute " + first, "Scheduled tasks "}));
-    QCOMPARE(w.schedulerState(), State::Stopped);
+    QCOMPARE(w.scheduleController()->state(), State::Stopped);
     QVERIFY(!w.timer1()->isActive());
-    QVERIFY(!w.exit_disabled);
+    QVERIFY(w.scheduleController()->closeAllowed());
     QVERIFY(TabShown(w, w.taskPage()) && TabShown(w, w.settingsPage()));
     QVERIFY(w.backupPage()->copyList()->items().isEmpty());
     QVERIFY(w.backupPage()->startButton()->isHidden());
@@ -352,12 +354,12 @@ void ScheduledRunTest::aJobPageStopEndsOnlyTheJobInHand() {
     Gate gate(engine::Box::Copy, 5);
     w.jobController()->setTap(&gate);
     Start(w);
-    w.Timer1Timer();
+    w.scheduleController()->onScheduleTimer();
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.backupPage()->stopButton()->isHidden(), kWaitMs);
     w.backupPage()->stopButton()->click();
     // The scheduler is still started: the window can still not be closed.
-    QVERIFY(w.exit_disabled);
+    QVERIFY(!w.scheduleController()->closeAllowed());
     gate.Release();
     Tick(w);
 
@@ -391,8 +393,8 @@ void ScheduledRunTest::aPassWaitsForAJobStartedByHandAndWorksOnACopyOfTheList() 
     w.jobController()->setTap(&hand);
     w.backupPage()->startButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(hand.held(), kWaitMs);
-    w.Timer1Timer();
-    QCOMPARE(w.schedulerState(), State::InPass);
+    w.scheduleController()->onScheduleTimer();
+    QCOMPARE(w.scheduleController()->state(), State::InPass);
     QVERIFY(!w.timer1()->isActive());
     QVERIFY(ScheduleMessages(w).isEmpty());
     // The next gate holds the pass after its first copy: 8 more files of the hand's backup,
@@ -410,7 +412,8 @@ void ScheduledRunTest::aPassWaitsForAJobStartedByHandAndWorksOnACopyOfTheList() 
     w.schedulePage()->removeButton()->click();
     QCOMPARE(list->count(), 1);
     pass.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(w.schedulerState() != State::InPass && !w.jobRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.scheduleController()->state() != State::InPass && !w.jobRunning(),
+                             kWaitMs);
     QVERIFY(ScheduleMessages(w).contains("Execute " + second));
     QVERIFY(ArmedAsAfterStart(w));
     w.schedulePage()->protocol()->clear();
@@ -433,7 +436,7 @@ void ScheduledRunTest::exitDuringAPassStopsItAndWritesTheFiles() {
     w.jobController()->setTap(&gate);
     Start(w);
     w.schedulePage()->intervalMinutes()->setValue(7);
-    w.Timer1Timer();
+    w.scheduleController()->onScheduleTimer();
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
     // "Exit" stops the pass at once; the shutdown waits for the worker, which stops at its
     // next check.
