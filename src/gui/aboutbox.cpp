@@ -75,7 +75,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     frame.layout->addWidget(m_ok, 0, Qt::AlignHCenter);
 
-    FormCreate();
+    FillFigures();
 }
 
 QString TAboutBox::PhysMemText(std::uint64_t totalBytes, const QLocale& locale) {
@@ -94,7 +94,7 @@ QString TAboutBox::FreeResText(int memoryLoad) {
     return QStringLiteral("%1 %").arg(memoryLoad);
 }
 
-void TAboutBox::FormCreate() {
+void TAboutBox::FillFigures() {
     const platform::MemoryStatus status = platform::QueryMemoryStatus();
     m_physMem->setText(PhysMemText(status.totalPhysical, QLocale()));
     m_freeRes->setText(FreeResText(status.memoryLoad));

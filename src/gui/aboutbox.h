@@ -33,7 +33,7 @@ protected:
 
 private:
     // Fills PhysMem and FreeRes.
-    void FormCreate();
+    void FillFigures();
 
     QLabel* m_physMem = nullptr;
     QLabel* m_freeRes = nullptr;

@@ -48,7 +48,7 @@ MainWindow::~MainWindow() {
     if (m_scheduler) m_scheduler->StopPass();
     delete m_jobs;
     m_jobs = nullptr;
-    FormDestroy();
+    ShutDown();
 }
 
 void MainWindow::BuildPages() {
@@ -79,11 +79,11 @@ void MainWindow::BuildPages() {
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            TrayIcon1Click();
+            onTrayIconClicked();
     });
     m_currentPage = m_taskPage;
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_currentPage == m_backupPage) TabSheet2Exit();
+        if (m_currentPage == m_backupPage) onLeftBackupPage();
         m_currentPage = m_pages->currentWidget();
     });
 
@@ -101,19 +101,14 @@ void MainWindow::BuildPages() {
                    m_restorePage->copyWidthSplitter(),
                    m_restorePage->replaceHeightSplitter()};
 
-    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::RadioGroup1Click);
-    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this,
-            &MainWindow::SaveTaskButtonClick);
-    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this,
-            &MainWindow::NewTaskButtonClick);
-    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this,
-            &MainWindow::ToolButton7Click);
+    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::onKindChanged);
+    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this, &MainWindow::onSaveTaskAs);
+    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this, &MainWindow::onNewTask);
+    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this, &MainWindow::onExit);
     m_mailer = new Mailer(this);
-    connect(m_settingsPage->testButton(), &QToolButton::clicked, this,
-            &MainWindow::ToolButton6Click);
-    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this,
-            &MainWindow::ToolButton27Click);
-    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::ToolButton9Click);
+    connect(m_settingsPage->testButton(), &QToolButton::clicked, this, &MainWindow::onSendTestMail);
+    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this, &MainWindow::onAbout);
+    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::onPrintTaskList);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
     ConnectTaskFilesBrowser();
@@ -139,7 +134,7 @@ PaneSplitter* MainWindow::splitter(int number) const {
     return m_splitters.at(static_cast<size_t>(number - 1));
 }
 
-void MainWindow::FormCreate(const QString& commandLineFile) {
+void MainWindow::StartUp(const QString& commandLineFile) {
     m_pages->setCurrentWidget(m_taskPage);
 
     // The documents folder itself may be missing (a fresh Linux account has none); without
@@ -151,7 +146,7 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
     if (splitter(2)->paneSize() == 0) splitter(2)->setPaneSize(200);
 
     m_document.SetModified(false);
-    RadioGroup1Click();
+    onKindChanged();
     m_document.ClearEntries();
 
     m_scheduler->ReadFile();
@@ -159,7 +154,7 @@ void MainWindow::FormCreate(const QString& commandLineFile) {
 
     if (!m_exitRequested && !commandLineFile.isEmpty() &&
         platform::FileExists(ToUtf8(commandLineFile))) {
-        if (LoadDefinitionFile(commandLineFile)) {
+        if (OpenTaskFile(commandLineFile)) {
             m_document.SetModified(false);
             ClearJobPages();
             m_backupPage->startButton()->hide();
@@ -224,7 +219,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void MainWindow::ToolButton7Click() {
+void MainWindow::onExit() {
     if (!MayLeaveTask()) return;
     EndProgram();
 }
@@ -233,16 +228,16 @@ void MainWindow::EndProgram() {
     m_exitRequested = true;
     // A running pass ends with the file in hand; the shutdown waits for it.
     m_scheduler->StopPass();
-    // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
+    // exit(), not quit(): quit() would ask the windows to close and so run closeEvent.
     QCoreApplication::exit(0);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) ApplicationEvents1Minimize();
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) onMinimized();
 }
 
-void MainWindow::ApplicationEvents1Minimize() {
+void MainWindow::onMinimized() {
     // Without a notification area a hidden window could not be brought back.
     if (!timer1()->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_trayIcon->show();
@@ -256,19 +251,21 @@ void MainWindow::ApplicationEvents1Minimize() {
         Qt::QueuedConnection);
 }
 
-void MainWindow::TrayIcon1Click() {
+void MainWindow::onTrayIconClicked() {
     m_trayIcon->hide();
     showMaximized();
     raise();
     activateWindow();
 }
 
-void MainWindow::TabSheet2Exit() { m_backupPage->startButton()->hide(); }
+void MainWindow::onLeftBackupPage() {
+    m_backupPage->startButton()->hide();
+}
 
-void MainWindow::FormDestroy() {
+void MainWindow::ShutDown() {
     if (m_destroyed) return;
     m_destroyed = true;
-    if (m_myfolder.isEmpty()) return;  // FormCreate never ran: nothing was read, nothing to keep
+    if (m_myfolder.isEmpty()) return;  // StartUp never ran: nothing was read, nothing to keep
     m_scheduler->WriteFile();
     try {
         settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());

@@ -41,13 +41,13 @@ class MainWindow : public QMainWindow {
 public:
     // Every modal dialog of the window goes through `dialogs`, which must outlive the window.
     explicit MainWindow(Dialogs& dialogs, QWidget* parent = nullptr);
-    // Runs FormDestroy if it has not run yet.
+    // Runs ShutDown if it has not run yet.
     ~MainWindow() override;
 
     // The open task: line i of ListBox1 shows entry i; the status bar shows its file's path.
     tasks::TaskDocument& document() { return m_document; }
     const tasks::TaskDocument& document() const { return m_document; }
-    // The program folder: the documents folder + "Corvane". Set by FormCreate.
+    // The program folder: the documents folder + "Corvane". Set by StartUp.
     const QString& myfolder() const { return m_myfolder; }
     QString settingsFilePath() const;
 
@@ -81,13 +81,13 @@ public:
     PaneSplitter* splitter(int number) const;
 
     // Start-up: program folder, settings, kind, schedule tab, the command-line file.
-    void FormCreate(const QString& commandLineFile = {});
-    // Shows the window for the first time: centred on the desktop at the size FormCreate gave
+    void StartUp(const QString& commandLineFile = {});
+    // Shows the window for the first time: centred on the desktop at the size StartUp gave
     // it, then maximized if the settings say so.
     void showFirstTime();
     // Shutdown: writes the schedule file and the settings. Runs once; the destructor runs it
     // when nobody did.
-    void FormDestroy();
+    void ShutDown();
 
     // True once "Exit" (or a termination request) ended the program.
     bool exitRequested() const { return m_exitRequested; }
@@ -108,11 +108,11 @@ public:
     // makes it the task's file. On failure the part read before the faulty line stays as a
     // new, modified task without a file whose every list line has its entry;
     // the error is shown in an error box, or handed to `error` when that is given.
-    bool LoadDefinitionFile(const QString& path, QString* error = nullptr);
-    // Makes a task read from the file at `path` the open task, as LoadDefinitionFile does.
+    bool OpenTaskFile(const QString& path, QString* error = nullptr);
+    // Makes a task read from the file at `path` the open task, as OpenTaskFile does.
     void ShowTask(const QString& path, const tasks::Task& task);
     // Writes the open task to the path. On failure the error is handed to `error`.
-    bool SaveDefinitionFile(const QString& path, QString* error = nullptr);
+    bool WriteTaskFile(const QString& path, QString* error = nullptr);
     // Rebuilds ListBox1 from the task's entries and applies the kind to the groups and job tabs.
     void ShowTaskList();
     // Empties the job pages' lists and protocol panes and status panels 1 to 5.
@@ -132,40 +132,40 @@ public:
     Mailer* mailer() const { return m_mailer; }
 
 public slots:
-    void RadioGroup1Click();
+    void onKindChanged();
     // "Save as..."; true when the task was saved. Another file of the chosen name is replaced
     // only when the user confirms it.
-    bool SaveTaskButtonClick();
+    bool onSaveTaskAs();
     // Before New, opening another task file, closing and "Exit": a task with entries and
     // unsaved changes is offered for saving (Save, Discard, Cancel). True when the action may
     // go on: the task was saved, or the user discarded the changes.
     bool MayLeaveTask();
-    void NewTaskButtonClick();
+    void onNewTask();
     // "Exit": offers to save a changed task as closing does, then ends the program at once
     // (EndProgram).
-    void ToolButton7Click();
-    // Ends the program without a question; FormClose does not run, FormDestroy does. A request
+    void onExit();
+    // Ends the program without a question; closeEvent does not run, ShutDown does. A request
     // to end from the system comes here.
     void EndProgram();
     // The window was minimized: with the scheduler's timer running it leaves the screen and
     // the taskbar for the notification area (where the platform has one).
-    void ApplicationEvents1Minimize();
+    void onMinimized();
     // A click on the notification-area icon brings the window back maximized.
-    void TrayIcon1Click();
+    void onTrayIconClicked();
     // Leaving the "Data Backup" page hides "Start Backup".
-    void TabSheet2Exit();
+    void onLeftBackupPage();
     // "Test" on the Settings page: a test mail with the current mail settings.
-    void ToolButton6Click();
+    void onSendTestMail();
     // "About" on the Settings page: a new About box, its figures measured now, shown modally.
-    void ToolButton27Click();
+    void onAbout();
     // "Print" on the Task page: the title, the task's file and its list lines, each a protocol
     // line written on top of the Schedule page's protocol pane, printed from there; the pane is
     // emptied after.
-    void ToolButton9Click();
+    void onPrintTaskList();
     // A click in the task files list (ShellListView1) opens the selected file: "Save as..." first
     // for a changed task with entries, then the file is loaded, a job the window holds is
     // stopped and the job pages are cleared (the Schedule page's protocol keeps its lines).
-    void ShellListView1Click();
+    void onTaskFileClicked();
 
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
@@ -202,7 +202,7 @@ public slots:
     void PrintProtocolClick(engine::Page page);
 
 protected:
-    // FormClose.
+    // Closing the window: refused while the scheduler runs; a running job is stopped first.
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 

@@ -10,7 +10,7 @@
 
 namespace corvane::gui {
 
-void MainWindow::ToolButton27Click() {
+void MainWindow::onAbout() {
     TAboutBox box(this);
     m_dialogs.exec(box);
 }

@@ -33,7 +33,7 @@ void MainWindow::ShowTask(const tasks::Task& task, bool kindRead) {
     tasks::Task shown = m_document.task();
     shown.entries = task.entries;
     m_document.SetTask(std::move(shown));
-    RadioGroup1Click();
+    onKindChanged();
     ShowTaskList();
 }
 
@@ -42,7 +42,7 @@ void MainWindow::ShowTask(const QString& path, const tasks::Task& task) {
     m_document.SetPath(ToUtf8(path));
 }
 
-bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
+bool MainWindow::OpenTaskFile(const QString& path, QString* error) {
     const tasks::DefinitionRead read = tasks::ReadDefinitionFile(ToUtf8(path));
     if (read.ok()) {
         ShowTask(path, read.task);
@@ -62,7 +62,7 @@ bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
     return false;
 }
 
-bool MainWindow::SaveDefinitionFile(const QString& path, QString* error) {
+bool MainWindow::WriteTaskFile(const QString& path, QString* error) {
     try {
         tasks::WriteDefinitionFile(ToUtf8(path), currentTask());
         return true;
@@ -93,7 +93,7 @@ void MainWindow::ShowTaskList() {
     setPageVisible(m_transferPage, !backup);
 }
 
-void MainWindow::RadioGroup1Click() {
+void MainWindow::onKindChanged() {
     m_document.SetKind(TaskKind());
     m_taskEditor->KindChanging();
     const bool backup = tasks::IsBackup(TaskKind());
@@ -112,7 +112,7 @@ void MainWindow::RadioGroup1Click() {
     }
 }
 
-bool MainWindow::SaveTaskButtonClick() {
+bool MainWindow::onSaveTaskAs() {
     const QString current = FromUtf8(m_document.path());
     if (current.isEmpty()) m_saveFolder = m_taskPage->taskFilesTree()->path();
     SaveFileRequest request;
@@ -136,7 +136,7 @@ bool MainWindow::SaveTaskButtonClick() {
 
     // A file that could not be written is reported, and the task stays unsaved.
     QString error;
-    if (!SaveDefinitionFile(path, &error)) {
+    if (!WriteTaskFile(path, &error)) {
         m_dialogs.error(this, error);
         return false;
     }
@@ -158,10 +158,10 @@ bool MainWindow::MayLeaveTask() {
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard) return true;
     // A save dialog that is cancelled keeps the task as well.
-    return answer == QMessageBox::Save && SaveTaskButtonClick();
+    return answer == QMessageBox::Save && onSaveTaskAs();
 }
 
-void MainWindow::NewTaskButtonClick() {
+void MainWindow::onNewTask() {
     if (!MayLeaveTask()) return;
     m_document.ClearEntries();
     m_taskPage->titleEdit()->clear();
@@ -170,7 +170,7 @@ void MainWindow::NewTaskButtonClick() {
     m_taskPage->kindGroup()->setItemIndex(0);
     m_taskPage->backupOptions()->setItemIndex(0);
     m_taskPage->transferOptions()->setItemIndex(0);
-    RadioGroup1Click();
+    onKindChanged();
     m_document.SetModified(false);
     m_taskPage->scheduleButton()->hide();
     if (m_schedulePage->scheduleList()->count() == 0) setPageVisible(m_schedulePage, false);

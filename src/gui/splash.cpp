@@ -18,11 +18,11 @@ TOpening::TOpening(QWidget* parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(kDisplayMilliseconds);
-    connect(m_timer1, &QTimer::timeout, this, &TOpening::Timer1Timer);
+    connect(m_timer1, &QTimer::timeout, this, &TOpening::onDisplayTimeUp);
     m_timer1->start();
 }
 
-void TOpening::Timer1Timer() {
+void TOpening::onDisplayTimeUp() {
     hide();
     deleteLater();
 }

@@ -22,7 +22,7 @@ public:
 
 public slots:
     // Destroys the splash window (later, once control is back in the event loop).
-    void Timer1Timer();
+    void onDisplayTimeUp();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -52,26 +52,25 @@ TaskEditor::TaskEditor(MainWindow& window)
         KeepSelectionVisible(tree);
         tree->setPath(home);
         tree->viewport()->installEventFilter(this);
-        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::RefreshPath);
+        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::onFolderChanged);
     }
 
-    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup2Click);
-    connect(m_page.transferOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup3Click);
-    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::AddTaskButtonClick);
-    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::EditTaskButtonClick);
-    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this,
-            &TaskEditor::DeleteTaskButtonClick);
-    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::AddmydocsClick);
-    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this,
-            &TaskEditor::ToolButton5Click);
-    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::ToolButton13Click);
+    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::onBackupOptionClicked);
+    connect(m_page.transferOptions(), &RadioGroup::clicked, this,
+            &TaskEditor::onTransferOptionClicked);
+    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::onAddEntry);
+    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::onEditEntry);
+    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this, &TaskEditor::onDeleteEntry);
+    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::onAddDocuments);
+    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this, &TaskEditor::onAddFolder);
+    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::onRefreshTrees);
 
-    // ListBox1Click answers the user only: a click on a line, or a key that moves the selection.
+    // onEntrySelected answers the user only: a click on a line, or a key that moves the selection.
     // The program's own changes of the list (rebuilding it, reselecting a line) run no handler.
     QListWidget* list = m_page.taskList();
-    connect(list, &QListWidget::clicked, this, &TaskEditor::ListBox1Click);
+    connect(list, &QListWidget::clicked, this, &TaskEditor::onEntrySelected);
     connect(list, &QListWidget::currentRowChanged, this, [this] {
-        if (m_listKey) ListBox1Click();
+        if (m_listKey) onEntrySelected();
     });
     list->installEventFilter(this);
 
@@ -95,11 +94,11 @@ bool TaskEditor::eventFilter(QObject* watched, QEvent* event) {
     const bool targetTree = watched == m_page.targetTree()->viewport();
     if (sourceTree || targetTree) {
         if (type == QEvent::MouseButtonPress) {
-            RefreshPath();
+            onFolderChanged();
         } else if (type == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (targetTree)
-                ShellTreeView3Click();
+                onTargetTreeClicked();
             else
                 m_help->DeactivateHelp();
         }
@@ -187,7 +186,7 @@ bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
     return true;
 }
 
-void TaskEditor::AddTaskButtonClick() {
+void TaskEditor::onAddEntry() {
     m_page.deleteTaskButton()->setEnabled(false);
     const QString source = m_page.sourceTree()->path();
     const QString target = m_page.targetTree()->path();
@@ -196,7 +195,7 @@ void TaskEditor::AddTaskButtonClick() {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::AddmydocsClick() {
+void TaskEditor::onAddDocuments() {
     m_page.deleteTaskButton()->setEnabled(false);
     // An account without a documents folder gives no source at all: that adds nothing.
     const QString documents = FromUtf8(platform::DocumentsFolder());
@@ -206,7 +205,7 @@ void TaskEditor::AddmydocsClick() {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::EditTaskButtonClick() {
+void TaskEditor::onEditEntry() {
     const int index = SelectedIndex();
     if (index < 0) return;
     const tasks::Entry& entry = m_document.entries()[static_cast<size_t>(index)];
@@ -226,7 +225,7 @@ void TaskEditor::EditTaskButtonClick() {
     ShowEntry(index);
 }
 
-void TaskEditor::DeleteTaskButtonClick() {
+void TaskEditor::onDeleteEntry() {
     const int index = SelectedIndex();
     if (index >= 0) m_document.RemoveEntry(static_cast<size_t>(index));
     m_document.SetModified(true);
@@ -235,7 +234,7 @@ void TaskEditor::DeleteTaskButtonClick() {
     m_page.editTaskButton()->setEnabled(false);
 }
 
-void TaskEditor::ListBox1Click() {
+void TaskEditor::onEntrySelected() {
     m_listKey = false;
     m_help->DeactivateHelp();
     m_page.previewLabel()->clear();
@@ -266,11 +265,11 @@ void TaskEditor::SetOptionGroup(int option) {
     options->setItemIndex(std::clamp(option, 0, options->count() - 1));
 }
 
-void TaskEditor::RadioGroup2Click() {
+void TaskEditor::onBackupOptionClicked() {
     OptionClick(m_page.backupOptions()->itemIndex());
 }
 
-void TaskEditor::RadioGroup3Click() {
+void TaskEditor::onTransferOptionClicked() {
     OptionClick(m_page.transferOptions()->itemIndex());
 }
 
@@ -285,17 +284,17 @@ void TaskEditor::OptionClick(int option) {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::RefreshPath() {
+void TaskEditor::onFolderChanged() {
     m_page.previewLabel()->clear();
     RebuildPreview();
 }
 
-void TaskEditor::ShellTreeView3Click() {
+void TaskEditor::onTargetTreeClicked() {
     m_help->DeactivateHelp();
     m_page.addDirectoryButton()->setEnabled(true);
 }
 
-void TaskEditor::ToolButton5Click() {
+void TaskEditor::onAddFolder() {
     FolderTree* tree = m_page.targetTree();
     const QString folder = tree->path();
     InputRequest request;
@@ -312,7 +311,7 @@ void TaskEditor::ToolButton5Click() {
     ExpandFolder(*tree, folder);
 }
 
-void TaskEditor::ToolButton13Click() {
+void TaskEditor::onRefreshTrees() {
     for (FolderTree* tree : {m_page.sourceTree(), m_page.targetTree()})
         RereadFolders(*tree, ExpandedFolders(*tree));
 }

@@ -23,21 +23,21 @@ public:
 
     // The preview line: what "Add" would add now.
     QString PreviewLine() const;
-    // The first steps of the kind change RadioGroup1Click: hints away, preview rebuilt.
+    // The first steps of the kind change onKindChanged: hints away, preview rebuilt.
     void KindChanging();
 
 public slots:
-    void AddTaskButtonClick();
-    void AddmydocsClick();
-    void EditTaskButtonClick();
-    void DeleteTaskButtonClick();
-    void ListBox1Click();
-    void RadioGroup2Click();
-    void RadioGroup3Click();
-    void RefreshPath();
-    void ShellTreeView3Click();
-    void ToolButton5Click();
-    void ToolButton13Click();
+    void onAddEntry();
+    void onAddDocuments();
+    void onEditEntry();
+    void onDeleteEntry();
+    void onEntrySelected();
+    void onBackupOptionClicked();
+    void onTransferOptionClicked();
+    void onFolderChanged();
+    void onTargetTreeClicked();
+    void onAddFolder();
+    void onRefreshTrees();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

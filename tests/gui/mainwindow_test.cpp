@@ -566,7 +566,7 @@ void MainWindowTest::minimizingAndTheNotificationArea() {
     QCOMPARE(window->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
     window->timer1()->stop();
 
-    window->TrayIcon1Click();
+    window->onTrayIconClicked();
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
     QVERIFY(!window->trayIcon1()->isVisible());

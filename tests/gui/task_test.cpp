@@ -150,13 +150,13 @@ void TaskTest::aMalformedFileKeepsTheTaskConsistent() {
     // Loading a good file after it works as usual.
     const QString good = home.file(QStringLiteral("good.cvd"));
     WriteBytes(good, "Good\r\n1\r\n");
-    QVERIFY(window->LoadDefinitionFile(good));
+    QVERIFY(window->OpenTaskFile(good));
     QVERIFY(window->document().entries().empty());
     QCOMPARE(window->taskPage()->taskList()->count(), 0);
     QCOMPARE(window->TaskKind(), 1);
 
     QString error;
-    QVERIFY(!window->LoadDefinitionFile(home.file(QStringLiteral("gone.cvd")), &error));
+    QVERIFY(!window->OpenTaskFile(home.file(QStringLiteral("gone.cvd")), &error));
     QVERIFY(error.contains(QStringLiteral("gone.cvd")));
     QCOMPARE(dialogs.messages.size(), size_t{1});  // handed back, not shown
     QVERIFY(window->taskPage()->titleEdit()->text().isEmpty());
@@ -206,7 +206,7 @@ void TaskTest::saveAsProposesTheOpenFilesPath() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs, path);
     dialogs.saveAnswers.push_back(path);
-    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(window->onSaveTaskAs());
     QCOMPARE(dialogs.saveRequests.at(0).fileName, path);
     QCOMPARE(ReadBytes(path), QByteArray("Open\r\n0\r\n"));  // an empty task is two lines
 }
@@ -222,8 +222,8 @@ void TaskTest::saveAsAsksBeforeItReplacesAnotherFile() {
     // "No" keeps the other file and the task unsaved; the name without its suffix counts too.
     dialogs.saveAnswers = {other, home.file(QStringLiteral("other"))};
     dialogs.messageAnswers = {QMessageBox::No, QMessageBox::No};
-    QVERIFY(!window->SaveTaskButtonClick());
-    QVERIFY(!window->SaveTaskButtonClick());
+    QVERIFY(!window->onSaveTaskAs());
+    QVERIFY(!window->onSaveTaskAs());
     QCOMPARE(dialogs.messages.size(), size_t{2});
     QVERIFY(dialogs.messages[0].text.contains(other));
     QCOMPARE(dialogs.messages[0].defaultButton, QMessageBox::No);
@@ -233,14 +233,14 @@ void TaskTest::saveAsAsksBeforeItReplacesAnotherFile() {
 
     dialogs.saveAnswers = {other};
     dialogs.messageAnswers = {QMessageBox::Yes};
-    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(window->onSaveTaskAs());
     QVERIFY(ReadBytes(other).startsWith("\r\n0\r\n/a\r\n"));
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), other);
 
     // The task's own file is saved again without a question.
     AddEntry(*window, "/c", "/d", 0);
     dialogs.saveAnswers = {other};
-    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(window->onSaveTaskAs());
     QCOMPARE(dialogs.messages.size(), size_t{3});
     QVERIFY(ReadBytes(other).contains("/c\r\n/d\r\n"));
 }
@@ -250,7 +250,7 @@ void TaskTest::aCancelledSaveAsChangesNothing() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
     AddEntry(*window, "/a", "/b", 0);
-    QVERIFY(!window->SaveTaskButtonClick());
+    QVERIFY(!window->onSaveTaskAs());
     QVERIFY(window->document().modified());
     QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
@@ -263,7 +263,7 @@ void TaskTest::aFailedSaveIsReportedAndTheTaskStaysUnsaved() {
     auto window = StartMainWindow(dialogs);
     AddEntry(*window, "/a", "/b", 0);
     dialogs.saveAnswers.push_back(home.file(QStringLiteral("no/such/folder/t.cvd")));
-    QVERIFY(!window->SaveTaskButtonClick());
+    QVERIFY(!window->onSaveTaskAs());
     QCOMPARE(dialogs.messages.size(), size_t{1});
     QCOMPARE(dialogs.messages[0].title, QStringLiteral("Halvorix Corvane"));
     QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("t.cvd")));
@@ -316,7 +316,7 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     // With a schedule the tab stays.
     window->schedulePage()->scheduleList()->addItem(QStringLiteral("/x/old.cvd"));
     window->setPageVisible(window->schedulePage(), true);
-    window->NewTaskButtonClick();
+    window->onNewTask();
     QVERIFY(window->isPageVisible(window->schedulePage()));
 }
 
@@ -325,10 +325,10 @@ void TaskTest::newWithAnEmptyOrSavedTaskAsksNothing() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
     QVERIFY(window->document().modified());  // the start-up's kind change marks even the empty task
-    window->NewTaskButtonClick();
+    window->onNewTask();
     AddEntry(*window, "/a", "/b", 0);
     window->document().SetModified(false);
-    window->NewTaskButtonClick();
+    window->onNewTask();
     QVERIFY(dialogs.saveRequests.empty());
     QVERIFY(dialogs.messages.empty());
 }

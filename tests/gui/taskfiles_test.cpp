@@ -108,7 +108,7 @@ void TaskFilesTest::onlyDefinitionFilesAreAdmitted() {
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
         if (!QFileInfo(path).isDir()) WriteBytes(path, "x");
-        QCOMPARE(DefinitionFileList::ShellListView1AddFolder(QFileInfo(path)), c.admitted);
+        QCOMPARE(DefinitionFileList::IsListed(QFileInfo(path)), c.admitted);
     }
 }
 
@@ -196,7 +196,7 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     auto window = StartMainWindow(dialogs);
     DefinitionFileList* list = window->taskPage()->taskFilesList();
     QVERIFY(list->selectFile(QStringLiteral("pictures.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QVERIFY(dialogs.saveRequests.empty());
 
     // A changed task, the same file clicked again: the user is asked first. Cancel, or a
@@ -204,15 +204,15 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     window->taskPage()->titleEdit()->setText(QStringLiteral("Changed"));
     window->document().SetModified(true);
     dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
-    window->ShellListView1Click();
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
+    window->onTaskFileClicked();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(dialogs.saveRequests[0].fileName, pictures);
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Changed"));
     QVERIFY(window->document().modified());
     // Discarded, the change is lost and the file read again.
     dialogs.messageAnswers = {QMessageBox::Discard};
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
     QVERIFY(!window->document().modified());
@@ -224,7 +224,7 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     const QString copy = folder + QStringLiteral("/changed.cvd");
     dialogs.saveAnswers.push_back(copy);
     QVERIFY(list->selectFile(QStringLiteral("pictures.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QCOMPARE(dialogs.saveRequests.size(), size_t{2});
     QVERIFY(ReadBytes(copy).startsWith("Changed\r\n0\r\n"));
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
@@ -248,7 +248,7 @@ void TaskFilesTest::aCollectedJobIsStoppedWhenAFileOpens() {
     auto window = StartMainWindow(dialogs);
     DefinitionFileList* list = window->taskPage()->taskFilesList();
     QVERIFY(list->selectFile(QStringLiteral("mirror.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     // Opening a file stops whatever job the window held, on the job thread.
     QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
     BackupPage* page = window->backupPage();
@@ -261,7 +261,7 @@ void TaskFilesTest::aCollectedJobIsStoppedWhenAFileOpens() {
     // The collected job is the old task's: opening another file stops it, so "Start Backup"
     // can never carry out the old lists.
     QVERIFY(list->selectFile(QStringLiteral("letters.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QVERIFY(page->stopButton()->isHidden());
     QVERIFY(page->startButton()->isHidden());
     QCOMPARE(page->copyList()->count(), 0);
@@ -282,7 +282,7 @@ void TaskFilesTest::aClickWithoutASelectedFileChangesNothing() {
     window->ShowTaskList();
     window->document().SetModified(true);
 
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QVERIFY(dialogs.saveRequests.empty());
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Unsaved"));
     QCOMPARE(window->document().entries().size(), size_t{1});
@@ -302,7 +302,7 @@ void TaskFilesTest::aDamagedFileOpensAsAChangedTaskWithoutFile() {
     auto window = StartMainWindow(dialogs);
     FillJobPages(*window);
     QVERIFY(window->taskPage()->taskFilesList()->selectFile(QStringLiteral("damaged.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
 
     QCOMPARE(dialogs.messages.size(), size_t{1});
     QCOMPARE(dialogs.messages[0].icon, QMessageBox::Critical);
@@ -326,7 +326,7 @@ void TaskFilesTest::aFileIsRenamedInPlace() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     DefinitionFileList* list = window->taskPage()->taskFilesList();
     QVERIFY(list->selectFile(QStringLiteral("c.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
 
     // F2, a new name, Enter: the open task's file is renamed and keeps its place as the open
     // task's file.
