@@ -139,8 +139,8 @@ void MainWindow::StartUp(const QString& commandLineFile) {
 
     // The documents folder itself may be missing (a fresh Linux account has none); without
     // it the settings could never be written, so it is created along with the program folder.
-    m_myfolder = FromUtf8(platform::ProgramFolder());
-    platform::CreateFolderPath(ToUtf8(m_myfolder));
+    m_programFolder = FromUtf8(platform::ProgramFolder());
+    platform::CreateFolderPath(ToUtf8(m_programFolder));
 
     ReadSettingsFile();
     if (splitter(2)->paneSize() == 0) splitter(2)->setPaneSize(200);
@@ -265,7 +265,7 @@ void MainWindow::onLeftBackupPage() {
 void MainWindow::ShutDown() {
     if (m_destroyed) return;
     m_destroyed = true;
-    if (m_myfolder.isEmpty()) return;  // StartUp never ran: nothing was read, nothing to keep
+    if (m_programFolder.isEmpty()) return;  // StartUp never ran: nothing was read, nothing to keep
     m_scheduler->WriteFile();
     try {
         settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());

@@ -48,7 +48,7 @@ public:
     tasks::TaskDocument& document() { return m_document; }
     const tasks::TaskDocument& document() const { return m_document; }
     // The program folder: the documents folder + "Corvane". Set by StartUp.
-    const QString& myfolder() const { return m_myfolder; }
+    const QString& programFolder() const { return m_programFolder; }
     QString settingsFilePath() const;
 
     Dialogs& dialogs() const { return m_dialogs; }
@@ -214,7 +214,7 @@ private:
 
     Dialogs& m_dialogs;
     tasks::TaskDocument m_document;
-    QString m_myfolder;
+    QString m_programFolder;
     QTabWidget* m_pages = nullptr;
     TaskPage* m_taskPage = nullptr;
     TaskEditor* m_taskEditor = nullptr;

@@ -11,7 +11,7 @@
 namespace corvane::gui {
 
 void MainWindow::onAbout() {
-    TAboutBox box(this);
+    AboutBox box(this);
     m_dialogs.exec(box);
 }
 

@@ -53,7 +53,8 @@ ScheduleController::ScheduleController(MainWindow& window, JobController& jobs)
 ScheduleController::~ScheduleController() = default;
 
 QString ScheduleController::filePath() const {
-    return FromUtf8(platform::JoinPath(ToUtf8(m_window.myfolder()), scheduler::kScheduleFileName));
+    return FromUtf8(
+        platform::JoinPath(ToUtf8(m_window.programFolder()), scheduler::kScheduleFileName));
 }
 
 void ScheduleController::ReadFile() {

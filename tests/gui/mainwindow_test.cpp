@@ -69,7 +69,7 @@ void MainWindowTest::firstStartWithoutSettings() {
     QCOMPARE(window->windowTitle(), QStringLiteral("Corvane"));
     QCOMPARE(window->size(), QSize(800, 600));
     QVERIFY(!window->isMaximized());
-    QCOMPARE(window->myfolder(), home.programFolder());
+    QCOMPARE(window->programFolder(), home.programFolder());
     QVERIFY(QDir(home.programFolder()).exists());  // documents folder created on the way
 
     QTabWidget* pages = window->pageControl();
