@@ -2,6 +2,8 @@
 // files on the job pages' worker with its lines in the Schedule page's protocol, stops, the
 // deletion guard, and the notification area while the scheduler runs.
 
+#include "gui/scheduledrun.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -128,6 +131,7 @@ private slots:
     void theDeletionGuard_data();
     void theDeletionGuard();
     void minimizingWhileTheSchedulerRuns();
+    void aPassReachesTheWindowOnItsThreadOnly();
 };
 
 void ScheduledRunTest::aPassOverTheListedFiles() {
@@ -525,6 +529,48 @@ void ScheduledRunTest::minimizingWhileTheSchedulerRuns() {
     QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), kWaitMs);
     QVERIFY(w.isVisible());
     QVERIFY(!w.trayIcon1()->isVisible());
+}
+
+// The pass runs on the worker; what it asks of the window (its protocol lines, the task it
+// loaded, the end of its files) is done on the window's thread, in the order it was reported.
+void ScheduledRunTest::aPassReachesTheWindowOnItsThreadOnly() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    TempDir files, source, target;
+    Put(source, "a.txt", "alpha");
+    const std::string file = files / "task.cvd";
+    tasks::WriteDefinitionFile(file,
+                               {"t", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
+
+    QTextEdit pane;
+    const auto paneMessages = [&pane] {
+        QStringList all;
+        for (const auto& line : PaneLines(&pane)) all << QString::fromStdString(line);
+        return Messages(all);
+    };
+    const QString execute = "Execute " + QString::fromStdString(file);
+    QStringList calls;
+    bool offThread = false;
+    ScheduledRun::WindowCalls windowCalls;
+    windowCalls.taskLoaded = [&](const QString& path, const tasks::Task& task) {
+        offThread |= QThread::currentThread() != pane.thread();
+        calls << QStringLiteral("loaded %1 with %2 entries").arg(path).arg(task.entries.size());
+    };
+    windowCalls.filesDone = [&] {
+        offThread |= QThread::currentThread() != pane.thread();
+        // Every line the pass wrote before its end is in the pane already.
+        calls << QStringLiteral("done, executed: %1").arg(paneMessages().contains(execute));
+    };
+    ScheduledRun run(*window->jobController(), &pane, std::move(windowCalls));
+    QVERIFY(run.Start({file}, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), kWaitMs);
+
+    QVERIFY(!offThread);
+    QCOMPARE(run.end(), scheduler::PassEnd::Completed);
+    QCOMPARE(calls, (QStringList{"loaded " + QString::fromStdString(file) + " with 1 entries",
+                                 QStringLiteral("done, executed: 1")}));
+    QCOMPARE(Content(target, "a.txt"), QByteArray("alpha"));
 }
 
 QTEST_MAIN(ScheduledRunTest)
