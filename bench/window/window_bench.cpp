@@ -112,7 +112,6 @@ int Headless(int argc, char* argv[], const std::string& file) {
             const engine::JobEnd found = engine.CollectBackup(read.task);
             collect = clock.elapsed();
             if (found == engine::JobEnd::WorkFound) {
-                engine.state().fullstop.store(false);
                 engine.RunBackup();
             }
             total = clock.elapsed();
@@ -159,7 +158,7 @@ int main(int argc, char* argv[]) {
     gui::QtDialogs real;
     gui::Dialogs& dialogs = screens.isEmpty() ? static_cast<gui::Dialogs&>(yes) : real;
     gui::MainWindow window(dialogs);
-    window.StartUp(task);
+    window.FormCreate(task);
     window.resize(1280, 960);
     window.show();
     window.pageControl()->setCurrentWidget(window.backupPage());

@@ -55,9 +55,9 @@ std::string ProgressLine::Text(std::int64_t filesDone, std::int64_t filesTotal,
 }
 
 void ProgressLine::Start(const engine::JobState& state) {
-    m_copy = {&state.SourceNewFileList, false, 0};
-    m_replace = {&state.TargetReplaceFileList, true, 0};
-    m_move = {&state.SourceNewMoveFileList, false, 0};
+    m_copy = {&state.filesToCopy, false, 0};
+    m_replace = {&state.filesToReplace, true, 0};
+    m_move = {&state.filesToMove, false, 0};
     m_filesDone = 0;
     m_bytesDone = 0;
     m_filesTotal = 0;
@@ -72,13 +72,13 @@ void ProgressLine::Start(const engine::JobState& state) {
     Draw(true);
 }
 
-void ProgressLine::ItemDone(engine::Box box, std::string_view item) {
+void ProgressLine::ItemDone(engine::WorkKind work, std::string_view item) {
     if (!m_running) return;
-    Cursor* cursor = box == engine::Box::Copy      ? &m_copy
-                     : box == engine::Box::Replace ? &m_replace
-                     : box == engine::Box::Move    ? &m_move
+    Cursor* cursor = work == engine::WorkKind::Copy      ? &m_copy
+                     : work == engine::WorkKind::Replace ? &m_replace
+                     : work == engine::WorkKind::Move    ? &m_move
                                                    : nullptr;
-    // A folder (the Copy box holds new folders too, with a separator at the end) is no file.
+    // A folder (the Copy list holds new folders too, with a separator at the end) is no file.
     if (!cursor || item.empty() || item.back() == platform::kPathSeparator) return;
     const engine::PairList& list = *cursor->list;
     // Items are done in list order: the item is almost always the next one.

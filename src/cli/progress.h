@@ -28,7 +28,7 @@ public:
     // A file of the Copy, Replace or Move list was done (JobObserver::ItemDone; folders are
     // passed over). The files of the list before it that were not reported failed: they count
     // as done with.
-    void ItemDone(engine::Box box, std::string_view item);
+    void ItemDone(engine::WorkKind work, std::string_view item);
     // Takes the line off the screen until Show().
     void Hide();
     void Show();

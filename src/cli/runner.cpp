@@ -2,42 +2,40 @@
 
 #include "progress.h"
 
+#include "engine/job_texts.h"
 #include "engine/sync_engine.h"
 #include "platform/termination.h"
 #include "protocol/protocol_line.h"
 #include "scheduler/deletion_guard.h"
+#include "scheduler/job_runner.h"
 #include "tasks/definitionfile.h"
 
 #include <atomic>
 #include <cstdio>
-#include <map>
 
 namespace corvane::cli {
 namespace {
 
-using engine::Box;
 using engine::JobEnd;
-using engine::Page;
+using engine::JobKind;
+using engine::WorkKind;
 
-// Prints protocol lines as they come and keeps the texts of the status panels and captions
-// for the dry run's summary. With a progress line, it reports the files done to it.
+// Prints protocol lines as they come and keeps the collection's totals for the dry run's
+// summary. With a progress line, it reports the files done to it.
 class ConsoleObserver : public engine::JobObserver {
 public:
     explicit ConsoleObserver(ProgressLine* progress) : m_progress(progress) {}
 
-    void ProtocolLine(Page, const std::string& line) override {
+    void ProtocolLine(JobKind, const std::string& line) override {
         // stdout and stderr may share a terminal: the protocol line goes above the progress.
         if (m_progress) m_progress->Hide();
         PrintLine(line);
         if (m_progress) m_progress->Show();
     }
-    void ItemDone(Page, Box box, std::string_view item) override {
-        if (m_progress) m_progress->ItemDone(box, item);
+    void ItemDone(JobKind, WorkKind work, std::string_view item) override {
+        if (m_progress) m_progress->ItemDone(work, item);
     }
-    void StatusPanel(int panel, const std::string& text) override {
-        if (!text.empty()) panels[panel] = text;
-    }
-    void Caption(Page, Box box, const std::string& caption) override { captions[box] = caption; }
+    void TotalsFound(JobKind, const engine::CollectionTotals& found) override { totals = found; }
 
     static void PrintLine(std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
@@ -45,8 +43,7 @@ public:
         std::fflush(stdout);
     }
 
-    std::map<int, std::string> panels;
-    std::map<Box, std::string> captions;
+    engine::CollectionTotals totals;
 
 private:
     ProgressLine* m_progress;
@@ -75,21 +72,23 @@ void PrintPairs(std::string_view verb, const engine::PairList& list) {
 }
 
 // The collected lists in the order of the execution's steps, then the summary texts.
-void PrintDryRun(const engine::JobState& s, const ConsoleObserver& observer, bool transfer) {
-    if (!transfer) PrintPaths("delete", s.TargetDeleteFileList);
-    PrintPaths("mkdir", s.SourceNewDirList);
-    PrintPairs("copy", s.SourceNewFileList);
+void PrintDryRun(const engine::JobState& s, JobKind job, const engine::CollectionTotals& totals) {
+    const bool transfer = job == JobKind::Transfer;
+    if (!transfer) PrintPaths("delete", s.filesToDelete);
+    PrintPaths("mkdir", s.foldersToCreate);
+    PrintPairs("copy", s.filesToCopy);
     if (transfer) {
-        PrintPairs("move", s.SourceNewMoveFileList);
+        PrintPairs("move", s.filesToMove);
     } else {
-        PrintPairs("replace", s.TargetReplaceFileList);
-        PrintPaths("rmdir", s.TargetDeleteDirList);
+        PrintPairs("replace", s.filesToReplace);
+        PrintPaths("rmdir", s.foldersToDelete);
     }
-    for (const auto& [panel, text] : observer.panels) ConsoleObserver::PrintLine(text);
+    ConsoleObserver::PrintLine(engine::SourceFilesText(totals));
+    ConsoleObserver::PrintLine(engine::TargetFilesText(totals));
+    ConsoleObserver::PrintLine(engine::CarryText(job, totals));
     if (!transfer)
-        for (Box box : {Box::Copy, Box::Replace, Box::Delete})
-            if (auto it = observer.captions.find(box); it != observer.captions.end())
-                ConsoleObserver::PrintLine(it->second);
+        for (WorkKind work : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
+            ConsoleObserver::PrintLine(engine::ListHeading(job, work, totals));
 }
 
 // The exit status of a run that was not interrupted.
@@ -194,7 +193,7 @@ int Run(const Options& options) {
     ConsoleObserver observer(options.progress && !options.dryRun ? &progress : nullptr);
     engine::SyncEngine engine(observer);
     engine.state().lookOnly = options.dryRun;
-    // Like the Stop button: the job finishes the file in hand, then ends.
+    // As a stop in the window: the job finishes the file in hand, then ends.
     platform::OnTerminationRequest([&engine](int signal) {
         int expected = 0;
         g_signal.compare_exchange_strong(expected, signal);
@@ -211,12 +210,14 @@ int Run(const Options& options) {
         }
     } uninstall;
 
-    const JobEnd collected = transfer          ? engine.CollectTransfer(task)
-                             : options.restore ? engine.CollectRestore(task)
-                                               : engine.CollectBackup(task);
-    // A request that came before the collection cleared `fullstop` is honoured here.
+    scheduler::JobRunner runner(engine);
+    const JobKind job = transfer          ? JobKind::Transfer
+                        : options.restore ? JobKind::Restore
+                                          : JobKind::Backup;
+    const JobEnd collected = runner.Collect(job, task);
+    // A request that came before the collection cleared the stop flag is honoured here.
     if (g_signal.load() != 0) {
-        if (collected == JobEnd::WorkFound) engine.EndJob();
+        if (collected == JobEnd::WorkFound) engine.EndStopped();
         return interrupted();
     }
     if (collected != JobEnd::WorkFound) {
@@ -227,28 +228,25 @@ int Run(const Options& options) {
     // Nobody is there to look at the Delete list: an emptied or unplugged read side must not
     // empty its backup (or, in a restore, the originals).
     if (!transfer && options.deletionGuard) {
-        const engine::JobState& s = engine.state();
-        const auto filesToDelete = static_cast<std::int64_t>(s.TargetDeleteFileList.Count());
-        if (scheduler::DeletionGuardTrips(filesToDelete, s.TargetFiles, s.emptyReadFolders)) {
+        const scheduler::CollectionResult& found = runner.found();
+        if (scheduler::DeletionGuardTrips(found.filesToDelete, found.targetFiles,
+                                          found.emptyReadFolders)) {
             ConsoleObserver::PrintLine(protocol::FormatLine(
-                scheduler::DeletionsSkippedText(filesToDelete, s.TargetFiles)));
-            engine.SkipDeletions();
+                scheduler::DeletionsSkippedText(found.filesToDelete, found.targetFiles)));
+            runner.SkipDeletions();
         }
     }
     if (options.dryRun) {
-        PrintDryRun(engine.state(), observer, transfer);
+        PrintDryRun(engine.state(), job, observer.totals);
         return ExitStatus(engine.report());
     }
 
-    engine.state().fullstop.store(false);
     if (g_signal.load() != 0) {
-        engine.EndJob();
+        engine.EndStopped();
         return interrupted();
     }
     if (options.progress) progress.Start(engine.state());
-    const engine::RunResult result = transfer          ? engine.RunTransfer()
-                                     : options.restore ? engine.RunRestore()
-                                                       : engine.RunBackup();
+    const engine::RunResult result = runner.Execute();
     progress.Finish();
     if (result.end == JobEnd::Stopped) return interrupted();
     return ExitStatus(engine.report());

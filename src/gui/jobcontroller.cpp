@@ -5,10 +5,10 @@
 namespace corvane::gui {
 
 using engine::JobEnd;
-using engine::Page;
+using engine::JobKind;
 
 JobController::JobController(QObject* parent)
-    : QObject(parent), m_queue([this] { Wake(); }), m_engine(m_queue) {
+    : QObject(parent), m_queue([this] { Wake(); }), m_engine(m_queue), m_runner(m_engine) {
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &JobController::Flush);
     m_worker = std::thread([this] { WorkerLoop(); });
@@ -38,8 +38,8 @@ bool JobController::Start(Job job) {
 
 void JobController::StopJob() {
     if (!m_busy) {
-        Start([](engine::SyncEngine& engine) {
-            engine.StopBackupClick();
+        Start([this](engine::SyncEngine& engine) {
+            m_runner.Cancel();
             return Summarize(engine, JobEnd::Stopped);
         });
         return;
@@ -60,61 +60,37 @@ JobSummary JobController::Summarize(const engine::SyncEngine& engine, JobEnd end
     JobSummary summary;
     summary.end = end;
     summary.failed = failed;
-    summary.filenewer = s.filenewer;
-    summary.DeleteTargetSize = s.DeleteTargetSize;
-    summary.filesToDelete = static_cast<std::int64_t>(s.TargetDeleteFileList.Count());
-    summary.targetFiles = s.TargetFiles;
+    summary.overwritesOrDeletes = s.overwritesOrDeletes;
+    summary.deleteMegabytes = s.deleteMegabytes;
+    summary.filesToDelete = static_cast<std::int64_t>(s.filesToDelete.Count());
+    summary.targetFiles = s.targetFiles;
     return summary;
 }
 
 scheduler::CollectionResult JobController::Collect(const tasks::Task& task) {
-    const bool backup = tasks::IsBackup(task.kind);
-    m_scheduledPage = backup ? Page::Backup : Page::Transfer;
-    scheduler::CollectionResult result;
     {
         // A window that is closing runs no further job of a pass.
         std::lock_guard lock(m_mutex);
-        if (m_quit) {
-            result.end = scheduler::CollectionEnd::Stopped;
-            return result;
-        }
+        if (m_quit) return {scheduler::CollectionEnd::Stopped};
     }
+    const bool backup = tasks::IsBackup(task.kind);
     if (!backup || !task.entries.empty()) {
         JobEvent started;
         started.kind = JobEvent::Kind::CollectionStarted;
-        started.page = m_scheduledPage;
+        started.page = backup ? JobKind::Backup : JobKind::Transfer;
         started.scheduled = true;
         m_queue.Push(std::move(started));
     }
-    const JobEnd end = backup ? m_engine.CollectBackup(task) : m_engine.CollectTransfer(task);
-    result.end = end == JobEnd::WorkFound ? scheduler::CollectionEnd::WorkFound
-                 : end == JobEnd::Stopped ? scheduler::CollectionEnd::Stopped
-                                          : scheduler::CollectionEnd::NothingToDo;
-    const engine::JobState& s = m_engine.state();
-    result.filenewer = backup && s.filenewer;
-    result.filesToDelete = backup ? static_cast<std::int64_t>(s.TargetDeleteFileList.Count()) : 0;
-    result.targetFiles = s.TargetFiles;
-    return result;
+    return m_runner.Collect(task);
 }
 
 void JobController::Run(const scheduler::RunOptions& options) {
-    const Page page = m_scheduledPage;
     JobEvent started;
     started.kind = JobEvent::Kind::ExecutionStarted;
-    started.page = page;
+    started.page = m_runner.job();
     started.scheduled = true;
     m_queue.Push(std::move(started));
-    if (page == Page::Transfer) {
-        m_engine.RunTransfer();
-        return;
-    }
-    if (options.skipDeletions) {
-        engine::JobState& s = m_engine.state();
-        s.TargetDeleteFileList.Clear();
-        s.TargetDeleteDirList.Clear();
-        m_queue.ListFilled(page, engine::Box::Delete, {});
-    }
-    m_engine.RunBackup();
+    m_runner.Run(options);
 }
 
 void JobController::WorkerLoop() {
@@ -136,7 +112,7 @@ void JobController::WorkerLoop() {
             done.summary.end = JobEnd::Stopped;
             done.summary.error = e.what();
             try {
-                m_engine.EndJob();
+                m_engine.EndStopped();
             } catch (const std::exception&) {
             }
         }
@@ -175,7 +151,9 @@ void JobController::Flush() {
             continue;
         }
         // After a Stop click, a job that still finds work shows no Start button.
-        if (m_stopPending && event.kind == JobEvent::Kind::JobEnded) continue;
+        if (m_stopPending && event.kind == JobEvent::Kind::JobEnded &&
+            event.end == JobEnd::WorkFound)
+            continue;
         if (m_sink) m_sink(event);
     }
     m_sinceFlush.restart();
@@ -189,8 +167,8 @@ void JobController::Flush() {
             // emptied now, before anything else can start.
             {
                 std::lock_guard lock(m_mutex);
-                m_job = [](engine::SyncEngine& engine) {
-                    engine.StopBackupClick();
+                m_job = [this](engine::SyncEngine& engine) {
+                    m_runner.Cancel();
                     return Summarize(engine, JobEnd::Stopped);
                 };
             }

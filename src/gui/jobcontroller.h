@@ -2,7 +2,7 @@
 
 #include "engine/sync_engine.h"
 #include "gui/jobevents.h"
-#include "scheduler/scheduled_pass.h"
+#include "scheduler/job_runner.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -41,7 +41,7 @@ public:
     // Hands `job` to the worker; false, and nothing happens, while another job runs.
     bool Start(Job job);
     // The Stop buttons: the running job ends at its next check point; a job that had passed its
-    // last check already is followed by a stop (StopBackupClick) that empties its lists.
+    // last check already is followed by a cancel that empties its lists.
     void StopJob();
     // How the last job ended (valid once busy() is false).
     const JobSummary& lastSummary() const { return m_summary; }
@@ -53,11 +53,15 @@ public:
     // Tests: watch the engine's calls on the worker thread, before they are queued.
     void setTap(engine::JobObserver* tap) { m_queue.setTap(tap); }
 
-    // The scheduler's job runner. Collect and Run are called on the worker thread, inside a job
-    // started with Start(); RequestStop on any thread.
+    // Worker thread: the one runner of the window's jobs (the job pages' and the scheduler's).
+    scheduler::JobRunner& runner() { return m_runner; }
+
+    // The scheduler's jobs: the runner's, shown on the job pages as the scheduler runs them.
+    // Collect and Run are called on the worker thread, inside a job started with Start();
+    // RequestStop on any thread.
     scheduler::CollectionResult Collect(const tasks::Task& task) override;
     void Run(const scheduler::RunOptions& options) override;
-    void RequestStop() override { m_engine.RequestStop(); }
+    void RequestStop() override { m_runner.RequestStop(); }
 
     // The summary of a job that ended as `end`, taken from the engine's figures (worker).
     static JobSummary Summarize(const engine::SyncEngine& engine, engine::JobEnd end,
@@ -75,6 +79,7 @@ private:
 
     JobEventQueue m_queue;
     engine::SyncEngine m_engine;
+    scheduler::JobRunner m_runner;
     std::function<void(JobEvent&)> m_sink;
     QTimer m_flushTimer;
     QElapsedTimer m_sinceFlush;
@@ -82,8 +87,6 @@ private:
     bool m_busy = false;
     bool m_stopPending = false;
     JobSummary m_summary;
-    // The page of the job that the scheduler runs (worker thread).
-    engine::Page m_scheduledPage = engine::Page::Backup;
 
     std::mutex m_mutex;
     std::condition_variable m_wakeWorker;

@@ -3,7 +3,9 @@
 namespace corvane::gui {
 namespace {
 
-size_t PageIndex(engine::Page page) { return static_cast<size_t>(page) - 1; }
+size_t PageIndex(engine::JobKind page) {
+    return static_cast<size_t>(page) - 1;
+}
 
 }  // namespace
 
@@ -12,12 +14,12 @@ size_t* JobEventQueue::OpenSlot(const JobEvent& event) {
     switch (event.kind) {
         case JobEvent::Kind::ProtocolLines:
             return &m_open.lines[page];
-        case JobEvent::Kind::Failure:
+        case JobEvent::Kind::ItemFailed:
             return &m_open.failure[page];
         case JobEvent::Kind::Progress:
             return &m_open.progress[page];
-        case JobEvent::Kind::StatusPanel:
-            return &m_open.panels[static_cast<size_t>(event.panel)];
+        case JobEvent::Kind::SpeedMeasured:
+            return &m_open.speed;
         case JobEvent::Kind::ItemsDone:
             return &m_open.done[page * kBoxes + static_cast<size_t>(event.box)];
         default:
@@ -41,8 +43,8 @@ void JobEventQueue::Push(JobEvent event) {
                     pending.position = event.position;
                     pending.maximum = event.maximum;
                     break;
-                case JobEvent::Kind::StatusPanel:
-                    pending.text = std::move(event.text);
+                case JobEvent::Kind::SpeedMeasured:
+                    pending.speed = event.speed;
                     break;
                 default:
                     break;
@@ -66,125 +68,104 @@ std::vector<JobEvent> JobEventQueue::Take() {
     return events;
 }
 
-void JobEventQueue::ProtocolLine(engine::Page page, const std::string& line) {
-    if (m_tap) m_tap->ProtocolLine(page, line);
+namespace {
+
+JobEvent Event(JobEvent::Kind kind, engine::JobKind job) {
     JobEvent event;
-    event.kind = JobEvent::Kind::ProtocolLines;
-    event.page = page;
+    event.kind = kind;
+    event.page = job;
+    return event;
+}
+
+}  // namespace
+
+void JobEventQueue::CollectionBegun(engine::JobKind job) {
+    if (m_tap) m_tap->CollectionBegun(job);
+    Push(Event(JobEvent::Kind::CollectionBegun, job));
+}
+
+void JobEventQueue::ProtocolLine(engine::JobKind job, const std::string& line) {
+    if (m_tap) m_tap->ProtocolLine(job, line);
+    JobEvent event = Event(JobEvent::Kind::ProtocolLines, job);
     event.lines.push_back(line);
     Push(std::move(event));
 }
 
-void JobEventQueue::ProtocolCleared(engine::Page page) {
-    if (m_tap) m_tap->ProtocolCleared(page);
-    JobEvent event;
-    event.kind = JobEvent::Kind::ProtocolCleared;
-    event.page = page;
-    Push(std::move(event));
+void JobEventQueue::ItemFailed(engine::JobKind job, std::string_view path,
+                               std::string_view reason) {
+    if (m_tap) m_tap->ItemFailed(job, path, reason);
+    Push(Event(JobEvent::Kind::ItemFailed, job));
 }
 
-void JobEventQueue::ProtocolScrolled(engine::Page page) {
-    if (m_tap) m_tap->ProtocolScrolled(page);
-    JobEvent event;
-    event.kind = JobEvent::Kind::ProtocolScrolled;
-    event.page = page;
-    Push(std::move(event));
-}
-
-void JobEventQueue::Failure(engine::Page page) {
-    if (m_tap) m_tap->Failure(page);
-    JobEvent event;
-    event.kind = JobEvent::Kind::Failure;
-    event.page = page;
-    Push(std::move(event));
-}
-
-void JobEventQueue::FailureCleared(engine::Page page) {
-    if (m_tap) m_tap->FailureCleared(page);
-    JobEvent event;
-    event.kind = JobEvent::Kind::FailureCleared;
-    event.page = page;
-    Push(std::move(event));
-}
-
-void JobEventQueue::Progress(engine::Page page, std::int64_t position, std::int64_t maximum) {
-    if (m_tap) m_tap->Progress(page, position, maximum);
-    JobEvent event;
-    event.kind = JobEvent::Kind::Progress;
-    event.page = page;
+void JobEventQueue::Progress(engine::JobKind job, std::int64_t position, std::int64_t maximum) {
+    if (m_tap) m_tap->Progress(job, position, maximum);
+    JobEvent event = Event(JobEvent::Kind::Progress, job);
     event.position = position;
     event.maximum = maximum;
     Push(std::move(event));
 }
 
-void JobEventQueue::StatusPanel(int panel, const std::string& text) {
-    if (m_tap) m_tap->StatusPanel(panel, text);
-    JobEvent event;
-    event.kind = JobEvent::Kind::StatusPanel;
-    event.panel = panel;
-    event.text = text;
+void JobEventQueue::TotalsFound(engine::JobKind job, const engine::CollectionTotals& totals) {
+    if (m_tap) m_tap->TotalsFound(job, totals);
+    JobEvent event = Event(JobEvent::Kind::TotalsFound, job);
+    event.totals = totals;
     Push(std::move(event));
 }
 
-void JobEventQueue::Caption(engine::Page page, engine::Box box, const std::string& caption) {
-    if (m_tap) m_tap->Caption(page, box, caption);
-    JobEvent event;
-    event.kind = JobEvent::Kind::Caption;
-    event.page = page;
-    event.box = box;
-    event.text = caption;
+void JobEventQueue::SpeedMeasured(engine::JobKind job, const engine::SpeedReading& reading) {
+    if (m_tap) m_tap->SpeedMeasured(job, reading);
+    JobEvent event = Event(JobEvent::Kind::SpeedMeasured, job);
+    event.speed = reading;
     Push(std::move(event));
 }
 
-void JobEventQueue::ListFilled(engine::Page page, engine::Box box, std::vector<std::string> items) {
-    if (m_tap) m_tap->ListFilled(page, box, items);
-    JobEvent event;
-    event.kind = JobEvent::Kind::ListFilled;
-    event.page = page;
-    event.box = box;
+void JobEventQueue::StepEnded(engine::JobKind job, engine::Step step) {
+    if (m_tap) m_tap->StepEnded(job, step);
+    JobEvent event = Event(JobEvent::Kind::StepEnded, job);
+    event.step = step;
+    Push(std::move(event));
+}
+
+void JobEventQueue::ListContents(engine::JobKind job, engine::WorkKind work,
+                                 std::vector<std::string> items) {
+    if (m_tap) m_tap->ListContents(job, work, items);
+    JobEvent event = Event(JobEvent::Kind::ListContents, job);
+    event.box = work;
     // The index is built here, on the worker, so that the window only swaps it in.
     if (!items.empty()) event.content = std::make_unique<ListContent>(items);
     Push(std::move(event));
 }
 
-void JobEventQueue::ItemDone(engine::Page page, engine::Box box, std::string_view item) {
-    if (m_tap) m_tap->ItemDone(page, box, item);
+void JobEventQueue::ItemDone(engine::JobKind job, engine::WorkKind work, std::string_view item) {
+    if (m_tap) m_tap->ItemDone(job, work, item);
     {
         // The common case, a batch already pending: no event is built.
         std::lock_guard lock(m_mutex);
-        const size_t slot = m_open.done[PageIndex(page) * kBoxes + static_cast<size_t>(box)];
+        const size_t slot = m_open.done[PageIndex(job) * kBoxes + static_cast<size_t>(work)];
         if (slot != kNone) {
             m_events[slot].lines.push_back(item);
             return;
         }
     }
-    JobEvent event;
-    event.kind = JobEvent::Kind::ItemsDone;
-    event.page = page;
-    event.box = box;
+    JobEvent event = Event(JobEvent::Kind::ItemsDone, job);
+    event.box = work;
     event.lines.push_back(item);
     Push(std::move(event));
 }
 
 void JobEventQueue::JobStopped() {
     if (m_tap) m_tap->JobStopped();
-    JobEvent event;
-    event.kind = JobEvent::Kind::JobStopped;
-    Push(std::move(event));
+    Push(Event(JobEvent::Kind::JobStopped, engine::JobKind::Backup));
 }
 
-void JobEventQueue::ViewReset() {
-    if (m_tap) m_tap->ViewReset();
-    JobEvent event;
-    event.kind = JobEvent::Kind::ViewReset;
-    Push(std::move(event));
+void JobEventQueue::WorkDiscarded() {
+    if (m_tap) m_tap->WorkDiscarded();
+    Push(Event(JobEvent::Kind::WorkDiscarded, engine::JobKind::Backup));
 }
 
-void JobEventQueue::JobEnded(engine::Page page, engine::JobEnd end) {
-    if (m_tap) m_tap->JobEnded(page, end);
-    JobEvent event;
-    event.kind = JobEvent::Kind::JobEnded;
-    event.page = page;
+void JobEventQueue::JobEnded(engine::JobKind job, engine::JobEnd end) {
+    if (m_tap) m_tap->JobEnded(job, end);
+    JobEvent event = Event(JobEvent::Kind::JobEnded, job);
     event.end = end;
     Push(std::move(event));
 }

@@ -2,9 +2,9 @@
 
 // What a job reports, on its way from the worker thread to the window. The worker's observer
 // calls become events in a queue; the window takes the queue at most every few tens of
-// milliseconds and applies it. Events that only set a value (a bar's position, a status
-// panel's text, the failure colour) replace the pending one of their kind, and consecutive
-// lines and done items of one pane or box travel as one batch, so a job of 100,000 files gives
+// milliseconds and applies it. Events that only set a value (the progress, the speed, a
+// failure's colour) replace the pending one of their kind, and consecutive protocol lines and
+// done items of one job's list travel as one batch, so a job of 100,000 files gives
 // the window a few dozen small batches a second, however fast its files go.
 
 #include "engine/observer.h"
@@ -26,27 +26,26 @@ namespace corvane::gui {
 struct JobSummary {
     engine::JobEnd end = engine::JobEnd::NotStarted;
     bool failed = false;  // an execution wrote a failure line
-    bool filenewer = false;
-    std::int64_t DeleteTargetSize = 0;
-    std::int64_t filesToDelete = 0;  // lines of TargetDeleteFileList
-    std::int64_t targetFiles = 0;    // TargetFiles
+    bool overwritesOrDeletes = false;
+    std::int64_t deleteMegabytes = 0;
+    std::int64_t filesToDelete = 0;  // files on the delete list
+    std::int64_t targetFiles = 0;    // files the walks met in the target folders
     std::string error;               // an error that ended the job (empty: none)
 };
 
 struct JobEvent {
     enum class Kind {
+        CollectionBegun,
         ProtocolLines,  // lines, oldest first
-        ProtocolCleared,
-        ProtocolScrolled,
-        Failure,
-        FailureCleared,
-        Progress,     // position, maximum
-        StatusPanel,  // panel, text
-        Caption,      // box, text
-        ListFilled,   // box, content (null: empty)
-        ItemsDone,    // box, lines
+        ItemFailed,     // the job's protocol shows a failure
+        Progress,       // position, maximum
+        TotalsFound,    // totals
+        SpeedMeasured,  // speed
+        StepEnded,      // step
+        ListContents,   // work, content (null: empty)
+        ItemsDone,      // work, lines
         JobStopped,
-        ViewReset,
+        WorkDiscarded,
         JobEnded,           // end
         CollectionStarted,  // scheduled: the scheduler's collection (else a Collect Files click)
         ExecutionStarted,   // scheduled: the scheduler's execution (else a Start click)
@@ -55,14 +54,15 @@ struct JobEvent {
     };
 
     Kind kind = Kind::Call;
-    engine::Page page = engine::Page::Backup;
-    engine::Box box = engine::Box::Copy;
-    int panel = 0;
+    engine::JobKind page = engine::JobKind::Backup;
+    engine::WorkKind box = engine::WorkKind::Copy;
+    engine::Step step = engine::Step::CopyFiles;
     std::int64_t position = 0;
     std::int64_t maximum = 0;
     engine::JobEnd end = engine::JobEnd::NotStarted;
     bool scheduled = false;
-    std::string text;
+    engine::CollectionTotals totals;
+    engine::SpeedReading speed;
     TextBatch lines;
     std::unique_ptr<ListContent> content;
     std::function<void()> call;
@@ -84,25 +84,24 @@ public:
     // Everything queued so far, in order; the next Push wakes again.
     std::vector<JobEvent> Take();
 
-    void ProtocolLine(engine::Page page, const std::string& line) override;
-    void ProtocolCleared(engine::Page page) override;
-    void ProtocolScrolled(engine::Page page) override;
-    void Failure(engine::Page page) override;
-    void FailureCleared(engine::Page page) override;
-    void Progress(engine::Page page, std::int64_t position, std::int64_t maximum) override;
-    void StatusPanel(int panel, const std::string& text) override;
-    void Caption(engine::Page page, engine::Box box, const std::string& caption) override;
-    void ListFilled(engine::Page page, engine::Box box, std::vector<std::string> items) override;
-    void ItemDone(engine::Page page, engine::Box box, std::string_view item) override;
+    void CollectionBegun(engine::JobKind job) override;
+    void ProtocolLine(engine::JobKind job, const std::string& line) override;
+    void ItemFailed(engine::JobKind job, std::string_view path, std::string_view reason) override;
+    void Progress(engine::JobKind job, std::int64_t position, std::int64_t maximum) override;
+    void TotalsFound(engine::JobKind job, const engine::CollectionTotals& totals) override;
+    void SpeedMeasured(engine::JobKind job, const engine::SpeedReading& reading) override;
+    void StepEnded(engine::JobKind job, engine::Step step) override;
+    void ListContents(engine::JobKind job, engine::WorkKind work,
+                      std::vector<std::string> items) override;
+    void ItemDone(engine::JobKind job, engine::WorkKind work, std::string_view item) override;
     void JobStopped() override;
-    void ViewReset() override;
-    void JobEnded(engine::Page page, engine::JobEnd end) override;
+    void WorkDiscarded() override;
+    void JobEnded(engine::JobKind job, engine::JobEnd end) override;
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
     static constexpr size_t kPages = 3;
     static constexpr size_t kBoxes = 4;
-    static constexpr size_t kPanels = 6;
 
     // The pending event that a new one of its kind merges into, since the last event that
     // does not merge; kNone when there is none.
@@ -110,14 +109,14 @@ private:
         std::array<size_t, kPages> lines;
         std::array<size_t, kPages> failure;
         std::array<size_t, kPages> progress;
-        std::array<size_t, kPanels> panels;
+        size_t speed;
         std::array<size_t, kPages * kBoxes> done;
         Open() { Reset(); }
         void Reset() {
             lines.fill(kNone);
             failure.fill(kNone);
             progress.fill(kNone);
-            panels.fill(kNone);
+            speed = kNone;
             done.fill(kNone);
         }
     };

@@ -1,3 +1,4 @@
+#include "engine/job_texts.h"
 #include "gui/jobview.h"
 
 #include "gui/backuppage.h"
@@ -20,16 +21,21 @@
 
 namespace corvane::gui {
 
-using engine::Box;
-using engine::Page;
+using engine::JobKind;
+using engine::WorkKind;
 
 namespace {
 
-BackupPage* BackupOrRestore(const MainWindow& window, Page page) {
-    return page == Page::Restore ? window.restorePage() : window.backupPage();
+BackupPage* BackupOrRestore(const MainWindow& window, JobKind page) {
+    return page == JobKind::Restore ? window.restorePage() : window.backupPage();
 }
 
 }  // namespace
+
+std::vector<WorkKind> JobView::ListsOf(JobKind page) {
+    if (page == JobKind::Transfer) return {WorkKind::Move, WorkKind::Copy};
+    return {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete};
+}
 
 void SetProgress(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
     // QProgressBar shows a busy bar for an empty range and ignores a value outside its range.
@@ -38,65 +44,65 @@ void SetProgress(QProgressBar* bar, std::int64_t position, std::int64_t maximum)
     bar->setValue(static_cast<int>(std::clamp<std::int64_t>(position, 0, top)));
 }
 
-ProtocolEdit* JobView::pane(Page page) const {
-    if (page == Page::Transfer) return m_window.transferPage()->protocol();
+ProtocolEdit* JobView::pane(JobKind page) const {
+    if (page == JobKind::Transfer) return m_window.transferPage()->protocol();
     return BackupOrRestore(m_window, page)->protocol();
 }
 
-QGroupBox* JobView::protocolGroup(Page page) const {
-    if (page == Page::Transfer) return m_window.transferPage()->protocolGroup();
+QGroupBox* JobView::protocolGroup(JobKind page) const {
+    if (page == JobKind::Transfer) return m_window.transferPage()->protocolGroup();
     return BackupOrRestore(m_window, page)->protocolGroup();
 }
 
-QProgressBar* JobView::bar(Page page) const {
-    if (page == Page::Transfer) return m_window.transferPage()->progressBar();
+QProgressBar* JobView::bar(JobKind page) const {
+    if (page == JobKind::Transfer) return m_window.transferPage()->progressBar();
     return BackupOrRestore(m_window, page)->progressBar();
 }
 
-ListBox* JobView::list(Page page, Box box) const {
-    if (page == Page::Transfer) {
+ListBox* JobView::list(JobKind page, WorkKind box) const {
+    if (page == JobKind::Transfer) {
         TransferPage* transfer = m_window.transferPage();
-        return box == Box::Move ? transfer->moveList() : transfer->copyList();
+        return box == WorkKind::Move ? transfer->moveList() : transfer->copyList();
     }
     BackupPage* p = BackupOrRestore(m_window, page);
     switch (box) {
-        case Box::Replace:
+        case WorkKind::Replace:
             return p->replaceList();
-        case Box::Delete:
+        case WorkKind::Delete:
             return p->deleteList();
         default:
             return p->copyList();
     }
 }
 
-QGroupBox* JobView::group(Page page, Box box) const {
-    if (page == Page::Transfer) {
+QGroupBox* JobView::group(JobKind page, WorkKind box) const {
+    if (page == JobKind::Transfer) {
         TransferPage* transfer = m_window.transferPage();
-        return box == Box::Move ? transfer->moveGroup() : transfer->copyGroup();
+        return box == WorkKind::Move ? transfer->moveGroup() : transfer->copyGroup();
     }
     BackupPage* p = BackupOrRestore(m_window, page);
     switch (box) {
-        case Box::Replace:
+        case WorkKind::Replace:
             return p->replaceGroup();
-        case Box::Delete:
+        case WorkKind::Delete:
             return p->deleteGroup();
         default:
             return p->copyGroup();
     }
 }
 
-QToolButton* JobView::collectButton(Page page) const {
-    if (page == Page::Transfer) return m_window.transferPage()->collectButton();
+QToolButton* JobView::collectButton(JobKind page) const {
+    if (page == JobKind::Transfer) return m_window.transferPage()->collectButton();
     return BackupOrRestore(m_window, page)->collectButton();
 }
 
-QToolButton* JobView::startButton(Page page) const {
-    if (page == Page::Transfer) return m_window.transferPage()->startButton();
+QToolButton* JobView::startButton(JobKind page) const {
+    if (page == JobKind::Transfer) return m_window.transferPage()->startButton();
     return BackupOrRestore(m_window, page)->startButton();
 }
 
-QToolButton* JobView::stopButton(Page page) const {
-    if (page == Page::Transfer) return m_window.transferPage()->stopButton();
+QToolButton* JobView::stopButton(JobKind page) const {
+    if (page == JobKind::Transfer) return m_window.transferPage()->stopButton();
     return BackupOrRestore(m_window, page)->stopButton();
 }
 
@@ -104,54 +110,81 @@ void JobView::ClearPanels() {
     for (StatusField field : kJobStatusFields) m_window.statusBar1()->setPanelText(field, {});
 }
 
+void JobView::ResetHeadings(JobKind page) {
+    for (WorkKind box : {WorkKind::Delete, WorkKind::Copy, WorkKind::Replace})
+        group(page, box)->setTitle(FromUtf8(engine::ListHeading(box)));
+}
+
+void JobView::SetStatus(StatusField field, const std::string& text) {
+    m_window.statusBar1()->setPanelText(field, FromUtf8(text));
+}
+
 void JobView::Apply(JobEvent& event) {
     using Kind = JobEvent::Kind;
+    const JobKind page = event.page;
     switch (event.kind) {
+        case Kind::CollectionBegun:
+            // A transfer's collection leaves the failure colour of its protocol alone.
+            if (page != JobKind::Transfer) SetFailureColour(protocolGroup(page), false);
+            pane(page)->clear();
+            for (WorkKind box : ListsOf(page)) list(page, box)->clear();
+            ClearPanels();
+            if (page != JobKind::Transfer) ResetHeadings(page);
+            break;
         case Kind::ProtocolLines:
-            pane(event.page)->InsertLines(event.lines);
+            pane(page)->InsertLines(event.lines);
             break;
-        case Kind::ProtocolCleared:
-            pane(event.page)->clear();
-            break;
-        case Kind::ProtocolScrolled:
-            pane(event.page)->ScrollToNewest();
-            break;
-        case Kind::Failure:
-            SetFailureColour(protocolGroup(event.page), true);
-            break;
-        case Kind::FailureCleared:
-            SetFailureColour(protocolGroup(event.page), false);
+        case Kind::ItemFailed:
+            SetFailureColour(protocolGroup(page), true);
             break;
         case Kind::Progress:
-            SetProgress(bar(event.page), event.position, event.maximum);
+            SetProgress(bar(page), event.position, event.maximum);
             break;
-        case Kind::StatusPanel:
-            m_window.statusBar1()->setPanelText(static_cast<StatusField>(event.panel),
-                                                FromUtf8(event.text));
+        case Kind::TotalsFound:
+            SetStatus(StatusField::SourceFiles, engine::SourceFilesText(event.totals));
+            SetStatus(StatusField::TargetFiles, engine::TargetFilesText(event.totals));
+            SetStatus(StatusField::FilesToCopy, engine::CarryText(page, event.totals));
+            if (page != JobKind::Transfer) {
+                for (WorkKind box : {WorkKind::Delete, WorkKind::Copy, WorkKind::Replace})
+                    group(page, box)->setTitle(
+                        FromUtf8(engine::ListHeading(page, box, event.totals)));
+            }
             break;
-        case Kind::Caption:
-            group(event.page, event.box)->setTitle(FromUtf8(event.text));
+        case Kind::SpeedMeasured:
+            SetStatus(StatusField::Speed, engine::SpeedText(event.speed));
+            SetStatus(StatusField::TimeLeft, engine::TimeLeftText(event.speed));
             break;
-        case Kind::ListFilled:
-            list(event.page, event.box)->lines()->setContent(std::move(event.content));
+        case Kind::StepEnded:
+            // A backup brings its newest line into view after its copies and its replacements.
+            if (page == JobKind::Backup &&
+                (event.step == engine::Step::CopyFiles || event.step == engine::Step::ReplaceFiles))
+                pane(page)->ScrollToNewest();
+            break;
+        case Kind::ListContents:
+            list(page, event.box)->lines()->setContent(std::move(event.content));
             break;
         case Kind::ItemsDone:
-            list(event.page, event.box)->lines()->removeFirstEqual(event.lines);
+            list(page, event.box)->lines()->removeFirstEqual(event.lines);
             break;
         case Kind::JobStopped:
             Stopped();
             break;
-        case Kind::ViewReset:
+        case Kind::WorkDiscarded:
             Reset();
             break;
         case Kind::JobEnded:
-            if (event.end == engine::JobEnd::WorkFound) startButton(event.page)->show();
+            if (event.end == engine::JobEnd::WorkFound) startButton(page)->show();
+            if (event.end == engine::JobEnd::Completed) {
+                ClearPanels();
+                if (page == JobKind::Backup) ResetHeadings(page);
+                pane(page)->ScrollToNewest();
+            }
             break;
         case Kind::CollectionStarted:
-            CollectionStarted(event.page, event.scheduled);
+            CollectionStarted(page, event.scheduled);
             break;
         case Kind::ExecutionStarted:
-            ExecutionStarted(event.page, event.scheduled);
+            ExecutionStarted(page, event.scheduled);
             break;
         case Kind::Call:
             if (event.call) event.call();
@@ -161,35 +194,28 @@ void JobView::Apply(JobEvent& event) {
     }
 }
 
-void JobView::CollectionStarted(Page page, bool scheduled) {
+void JobView::CollectionStarted(JobKind page, bool scheduled) {
     MainWindow& w = m_window;
-    if (page != Page::Transfer) SetFailureColour(protocolGroup(page), false);
-    for (Page other : {Page::Backup, Page::Restore, Page::Transfer})
-        if (other == page || (page != Page::Transfer && other != Page::Transfer))
+    if (page != JobKind::Transfer) SetFailureColour(protocolGroup(page), false);
+    for (JobKind other : {JobKind::Backup, JobKind::Restore, JobKind::Transfer})
+        if (other == page || (page != JobKind::Transfer && other != JobKind::Transfer))
             collectButton(other)->hide();
     stopButton(page)->show();
 
     w.setPageVisible(w.taskPage(), false);
     w.setPageVisible(w.settingsPage(), false);
     if (!scheduled) w.setPageVisible(w.schedulePage(), false);
-    w.setPageVisible(w.backupPage(), page == Page::Backup);
-    w.setPageVisible(w.restorePage(), page == Page::Restore);
-    w.setPageVisible(w.transferPage(), page == Page::Transfer);
+    w.setPageVisible(w.backupPage(), page == JobKind::Backup);
+    w.setPageVisible(w.restorePage(), page == JobKind::Restore);
+    w.setPageVisible(w.transferPage(), page == JobKind::Transfer);
 
-    if (page == Page::Transfer) {
-        list(page, Box::Move)->clear();
-        list(page, Box::Copy)->clear();
-    } else {
-        for (Box box : {Box::Copy, Box::Replace, Box::Delete}) list(page, box)->clear();
-        group(page, Box::Delete)->setTitle(QStringLiteral("Delete"));
-        group(page, Box::Copy)->setTitle(QStringLiteral("Copy"));
-        group(page, Box::Replace)->setTitle(QStringLiteral("Replace"));
-    }
+    for (WorkKind box : ListsOf(page)) list(page, box)->clear();
+    if (page != JobKind::Transfer) ResetHeadings(page);
     pane(page)->clear();
     ClearPanels();
 }
 
-void JobView::ExecutionStarted(Page page, bool scheduled) {
+void JobView::ExecutionStarted(JobKind page, bool scheduled) {
     MainWindow& w = m_window;
     startButton(page)->hide();
     // The percentage means something only while files are being done.
@@ -197,30 +223,33 @@ void JobView::ExecutionStarted(Page page, bool scheduled) {
     w.setPageVisible(w.taskPage(), false);
     w.setPageVisible(w.settingsPage(), false);
     if (!scheduled) w.setPageVisible(w.schedulePage(), false);
-    if (page != Page::Backup) w.setPageVisible(w.backupPage(), false);
-    if (page != Page::Restore) w.setPageVisible(w.restorePage(), false);
-    if (page != Page::Transfer) w.setPageVisible(w.transferPage(), false);
+    if (page != JobKind::Backup) w.setPageVisible(w.backupPage(), false);
+    if (page != JobKind::Restore) w.setPageVisible(w.restorePage(), false);
+    if (page != JobKind::Transfer) w.setPageVisible(w.transferPage(), false);
 }
 
 void JobView::Stopped() {
-    for (Page page : {Page::Transfer, Page::Backup, Page::Restore}) {
+    for (JobKind page : {JobKind::Transfer, JobKind::Backup, JobKind::Restore}) {
         SetFailureColour(protocolGroup(page), false);
         startButton(page)->hide();
         stopButton(page)->hide();
     }
     // A stopped transfer would otherwise leave its files listed, though nothing will move them.
-    list(Page::Transfer, Box::Move)->clear();
-    list(Page::Transfer, Box::Copy)->clear();
-    SetProgress(bar(Page::Transfer), 0, 0);
+    list(JobKind::Transfer, WorkKind::Move)->clear();
+    list(JobKind::Transfer, WorkKind::Copy)->clear();
+    SetProgress(bar(JobKind::Transfer), 0, 0);
+    // A job of a scheduled pass that ends as a stop (nothing to do) leaves the scheduler
+    // started, and the window must still not close.
+    m_window.exit_disabled = m_window.schedulerRunning();
 }
 
 void JobView::Reset() {
     MainWindow& w = m_window;
-    for (Page page : {Page::Backup, Page::Restore}) {
-        group(page, Box::Delete)->setTitle(QStringLiteral("Delete"));
-        group(page, Box::Copy)->setTitle(QStringLiteral("Copy"));
-        group(page, Box::Replace)->setTitle(QStringLiteral("Replace"));
-        for (Box box : {Box::Copy, Box::Replace, Box::Delete}) list(page, box)->clear();
+    w.exit_disabled = w.schedulerRunning();
+    for (JobKind page : {JobKind::Backup, JobKind::Restore}) {
+        ResetHeadings(page);
+        for (WorkKind box : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
+            list(page, box)->clear();
         QProgressBar* progress = bar(page);
         SetProgress(progress, 0, progress->maximum());
     }
@@ -235,14 +264,14 @@ void JobView::Reset() {
     w.setPageVisible(w.transferPage(), !backup);
     // The collection hid the "Schedule" tab; it belongs to the schedule list, not to the job.
     w.setPageVisible(w.schedulePage(), w.schedulePage()->scheduleList()->count() > 0);
-    for (Page page : {Page::Backup, Page::Restore, Page::Transfer}) {
+    for (JobKind page : {JobKind::Backup, JobKind::Restore, JobKind::Transfer}) {
         collectButton(page)->show();
         stopButton(page)->hide();
     }
 }
 
 void JobView::SetBusy(bool busy) {
-    for (Page page : {Page::Backup, Page::Restore, Page::Transfer}) {
+    for (JobKind page : {JobKind::Backup, JobKind::Restore, JobKind::Transfer}) {
         collectButton(page)->setEnabled(!busy);
         if (!busy) bar(page)->setTextVisible(false);
     }

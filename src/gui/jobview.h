@@ -1,6 +1,10 @@
 #pragma once
 
 #include "engine/observer.h"
+#include "gui/widgets.h"
+
+#include <string>
+#include <vector>
 
 class QGroupBox;
 class QProgressBar;
@@ -25,9 +29,9 @@ public:
     // "Collect Files": the page's Stop button, the other tabs hidden, the page emptied. A
     // scheduled collection leaves the "Schedule" tab alone, as the pass is watched and stopped
     // from there.
-    void CollectionStarted(engine::Page page, bool scheduled = false);
+    void CollectionStarted(engine::JobKind page, bool scheduled = false);
     // A Start button: it is hidden, and so are the tabs of the other pages.
-    void ExecutionStarted(engine::Page page, bool scheduled = false);
+    void ExecutionStarted(engine::JobKind page, bool scheduled = false);
     // EndJob's view effects: no failure colour, no Start or Stop button; a stopped transfer
     // leaves no list or bar behind either.
     void Stopped();
@@ -36,17 +40,23 @@ public:
     // While a job runs, no "Collect Files" button can be used.
     void SetBusy(bool busy);
 
-    ProtocolEdit* pane(engine::Page page) const;
-    QGroupBox* protocolGroup(engine::Page page) const;
-    QProgressBar* bar(engine::Page page) const;
-    ListBox* list(engine::Page page, engine::Box box) const;
-    QGroupBox* group(engine::Page page, engine::Box box) const;
-    QToolButton* collectButton(engine::Page page) const;
-    QToolButton* startButton(engine::Page page) const;
-    QToolButton* stopButton(engine::Page page) const;
+    ProtocolEdit* pane(engine::JobKind page) const;
+    QGroupBox* protocolGroup(engine::JobKind page) const;
+    QProgressBar* bar(engine::JobKind page) const;
+    ListBox* list(engine::JobKind page, engine::WorkKind box) const;
+    QGroupBox* group(engine::JobKind page, engine::WorkKind box) const;
+    QToolButton* collectButton(engine::JobKind page) const;
+    QToolButton* startButton(engine::JobKind page) const;
+    QToolButton* stopButton(engine::JobKind page) const;
+
+    // The lists of a job's page.
+    static std::vector<engine::WorkKind> ListsOf(engine::JobKind page);
 
 private:
     void ClearPanels();
+    // The headings of the backup or restore page's lists at rest: "Delete", "Copy", "Replace".
+    void ResetHeadings(engine::JobKind page);
+    void SetStatus(StatusField field, const std::string& text);
 
     MainWindow& m_window;
 };

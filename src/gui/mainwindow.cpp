@@ -1,18 +1,5 @@
 #include "gui/mainwindow.h"
 
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QScreen>
-#include <QSystemTrayIcon>
-#include <QTabWidget>
-#include <QTextEdit>
-#include <QTimer>
-#include <QToolButton>
-
 #include "gui/backuppage.h"
 #include "gui/brand.h"
 #include "gui/convert.h"
@@ -22,15 +9,27 @@
 #include "gui/listbox.h"
 #include "gui/mailer.h"
 #include "gui/protocoledit.h"
-#include "gui/schedulecontroller.h"
+#include "gui/scheduledrun.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
-#include "gui/taskeditor.h"
 #include "gui/taskfilesbrowser.h"
+#include "gui/taskeditor.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
 #include "gui/widgets.h"
 #include "platform/folders.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
 
 namespace corvane::gui {
 
@@ -45,10 +44,10 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
 MainWindow::~MainWindow() {
     // The worker may be in the middle of a file: it stops and returns before any control goes.
     // A pass runs no further file.
-    if (m_scheduler) m_scheduler->StopPass();
+    if (m_run) m_run->RequestStop();
     delete m_jobs;
     m_jobs = nullptr;
-    ShutDown();
+    FormDestroy();
 }
 
 void MainWindow::BuildPages() {
@@ -70,20 +69,18 @@ void MainWindow::BuildPages() {
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
-    m_document.Subscribe(
-        [this] { m_statusBar->setPanelText(StatusField::TaskFile, FromUtf8(m_document.path())); });
-    connect(m_taskPage->titleEdit(), &QLineEdit::textChanged, this,
-            [this](const QString& title) { m_document.SetTitle(ToUtf8(title)); });
 
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_trayIcon = new QSystemTrayIcon(ProgramIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            onTrayIconClicked();
+            TrayIcon1Click();
     });
     m_currentPage = m_taskPage;
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_currentPage == m_backupPage) onLeftBackupPage();
+        if (m_currentPage == m_backupPage) TabSheet2Exit();
         m_currentPage = m_pages->currentWidget();
     });
 
@@ -101,25 +98,25 @@ void MainWindow::BuildPages() {
                    m_restorePage->copyWidthSplitter(),
                    m_restorePage->replaceHeightSplitter()};
 
-    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::onKindChanged);
-    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this, &MainWindow::onSaveTaskAs);
-    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this, &MainWindow::onNewTask);
-    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this, &MainWindow::onExit);
+    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::RadioGroup1Click);
+    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this,
+            &MainWindow::SaveTaskButtonClick);
+    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this,
+            &MainWindow::NewTaskButtonClick);
+    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this,
+            &MainWindow::ToolButton7Click);
     m_mailer = new Mailer(this);
-    connect(m_settingsPage->testButton(), &QToolButton::clicked, this, &MainWindow::onSendTestMail);
-    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this, &MainWindow::onAbout);
-    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::onPrintTaskList);
+    connect(m_settingsPage->testButton(), &QToolButton::clicked, this,
+            &MainWindow::ToolButton6Click);
+    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this,
+            &MainWindow::ToolButton27Click);
+    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::ToolButton9Click);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
     ConnectTaskFilesBrowser();
     m_taskEditor = new TaskEditor(*this);
     ConnectJobPages();
-    // After the job pages: a pass's end is handled once the job view has come to rest.
-    m_scheduler = new ScheduleController(*this, *m_jobs);
-}
-
-QTimer* MainWindow::timer1() const {
-    return m_scheduler->timer();
+    ConnectSchedulePage();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {
@@ -134,28 +131,29 @@ PaneSplitter* MainWindow::splitter(int number) const {
     return m_splitters.at(static_cast<size_t>(number - 1));
 }
 
-void MainWindow::StartUp(const QString& commandLineFile) {
+void MainWindow::FormCreate(const QString& commandLineFile) {
+    exit_disabled = false;
     m_pages->setCurrentWidget(m_taskPage);
 
     // The documents folder itself may be missing (a fresh Linux account has none); without
     // it the settings could never be written, so it is created along with the program folder.
-    m_programFolder = FromUtf8(platform::ProgramFolder());
-    platform::CreateFolderPath(ToUtf8(m_programFolder));
+    m_myfolder = FromUtf8(platform::ProgramFolder());
+    platform::CreateFolderPath(ToUtf8(m_myfolder));
 
     ReadSettingsFile();
     if (splitter(2)->paneSize() == 0) splitter(2)->setPaneSize(200);
 
-    m_document.SetModified(false);
-    onKindChanged();
-    m_document.ClearEntries();
+    modified = false;
+    RadioGroup1Click();
+    sequence.clear();
 
-    m_scheduler->ReadFile();
+    ReadScheduleFile();
     setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
 
     if (!m_exitRequested && !commandLineFile.isEmpty() &&
         platform::FileExists(ToUtf8(commandLineFile))) {
-        if (OpenTaskFile(commandLineFile)) {
-            m_document.SetModified(false);
+        if (LoadDefinitionFile(commandLineFile)) {
+            modified = false;
             ClearJobPages();
             m_backupPage->startButton()->hide();
             m_restorePage->startButton()->hide();
@@ -198,7 +196,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (!m_scheduler->closeAllowed()) {
+    if (exit_disabled) {
         event->ignore();
         return;
     }
@@ -214,12 +212,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    m_document.ClearEntries();
+    sequence.clear();
     // The folder views never watch the file system, so there is nothing to switch off.
     event->accept();
 }
 
-void MainWindow::onExit() {
+void MainWindow::ToolButton7Click() {
     if (!MayLeaveTask()) return;
     EndProgram();
 }
@@ -227,19 +225,19 @@ void MainWindow::onExit() {
 void MainWindow::EndProgram() {
     m_exitRequested = true;
     // A running pass ends with the file in hand; the shutdown waits for it.
-    m_scheduler->StopPass();
-    // exit(), not quit(): quit() would ask the windows to close and so run closeEvent.
+    if (m_run) m_run->RequestStop();
+    // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
     QCoreApplication::exit(0);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) onMinimized();
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) ApplicationEvents1Minimize();
 }
 
-void MainWindow::onMinimized() {
+void MainWindow::ApplicationEvents1Minimize() {
     // Without a notification area a hidden window could not be brought back.
-    if (!timer1()->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!m_timer1->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_trayIcon->show();
     // Hidden while its state change is still being handled, the window would be shown again
     // (seen on X11): it leaves the screen once the change is done.
@@ -251,22 +249,20 @@ void MainWindow::onMinimized() {
         Qt::QueuedConnection);
 }
 
-void MainWindow::onTrayIconClicked() {
+void MainWindow::TrayIcon1Click() {
     m_trayIcon->hide();
     showMaximized();
     raise();
     activateWindow();
 }
 
-void MainWindow::onLeftBackupPage() {
-    m_backupPage->startButton()->hide();
-}
+void MainWindow::TabSheet2Exit() { m_backupPage->startButton()->hide(); }
 
-void MainWindow::ShutDown() {
+void MainWindow::FormDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
-    if (m_programFolder.isEmpty()) return;  // StartUp never ran: nothing was read, nothing to keep
-    m_scheduler->WriteFile();
+    if (m_myfolder.isEmpty()) return;  // FormCreate never ran: nothing was read, nothing to keep
+    WriteScheduleFile();
     try {
         settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());
     } catch (const std::exception& e) {

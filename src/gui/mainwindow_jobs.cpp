@@ -20,7 +20,7 @@
 namespace corvane::gui {
 
 using engine::JobEnd;
-using engine::Page;
+using engine::JobKind;
 
 void MainWindow::ConnectJobPages() {
     m_jobs = new JobController(this);
@@ -46,8 +46,8 @@ void MainWindow::ConnectJobPages() {
          {m_backupPage->stopButton(), m_restorePage->stopButton(), m_transferPage->stopButton()})
         connect(stop, &QToolButton::clicked, this, &MainWindow::StopBackupClick);
 
-    const std::pair<QWidget*, Page> pages[] = {{m_backupPage, Page::Backup},
-                                               {m_restorePage, Page::Restore}};
+    const std::pair<QWidget*, JobKind> pages[] = {{m_backupPage, JobKind::Backup},
+                                                  {m_restorePage, JobKind::Restore}};
     for (const auto& [widget, page] : pages) {
         auto* p = static_cast<BackupPage*>(widget);
         connect(p->saveProtocolButton(), &QToolButton::clicked, this,
@@ -56,41 +56,53 @@ void MainWindow::ConnectJobPages() {
                 [this, page = page] { PrintProtocolClick(page); });
     }
     connect(m_transferPage->saveProtocolButton(), &QToolButton::clicked, this,
-            [this] { SaveProtocolClick(Page::Transfer); });
+            [this] { SaveProtocolClick(JobKind::Transfer); });
     connect(m_transferPage->printProtocolButton(), &QToolButton::clicked, this,
-            [this] { PrintProtocolClick(Page::Transfer); });
+            [this] { PrintProtocolClick(JobKind::Transfer); });
 }
 
-bool MainWindow::jobRunning() const { return m_jobs && m_jobs->busy(); }
+bool MainWindow::jobRunning() const {
+    return m_jobs && m_jobs->busy();
+}
 
-bool MainWindow::BackupFilesClick() { return CollectFiles(Page::Backup); }
-bool MainWindow::RestoreFilesClick() { return CollectFiles(Page::Restore); }
-bool MainWindow::TransferFilesClick() { return CollectFiles(Page::Transfer); }
-bool MainWindow::StartBackupClick() { return StartJob(Page::Backup); }
-bool MainWindow::StartRestoreClick() { return StartJob(Page::Restore); }
-bool MainWindow::StartTransferClick() { return StartJob(Page::Transfer); }
+bool MainWindow::BackupFilesClick() {
+    return CollectFiles(JobKind::Backup);
+}
+bool MainWindow::RestoreFilesClick() {
+    return CollectFiles(JobKind::Restore);
+}
+bool MainWindow::TransferFilesClick() {
+    return CollectFiles(JobKind::Transfer);
+}
+bool MainWindow::StartBackupClick() {
+    return StartJob(JobKind::Backup);
+}
+bool MainWindow::StartRestoreClick() {
+    return StartJob(JobKind::Restore);
+}
+bool MainWindow::StartTransferClick() {
+    return StartJob(JobKind::Transfer);
+}
 
-bool MainWindow::CollectFiles(Page page) {
+bool MainWindow::CollectFiles(JobKind page) {
     if (jobRunning()) return false;
     tasks::Task task = currentTask();
     // A backup or restore of a task without entries does nothing at all; a transfer goes
     // through its steps and ends as a stop does.
-    if (page != Page::Transfer && task.entries.empty()) return false;
+    if (page != JobKind::Transfer && task.entries.empty()) return false;
     m_jobView->CollectionStarted(page);
-    return m_jobs->Start([task = std::move(task), page](engine::SyncEngine& engine) {
-        const JobEnd end = page == Page::Backup    ? engine.CollectBackup(task)
-                           : page == Page::Restore ? engine.CollectRestore(task)
-                                                   : engine.CollectTransfer(task);
-        return JobController::Summarize(engine, end);
+    scheduler::JobRunner& runner = m_jobs->runner();
+    return m_jobs->Start([&runner, task = std::move(task), page](engine::SyncEngine& engine) {
+        return JobController::Summarize(engine, runner.Collect(page, task));
     });
 }
 
-bool MainWindow::StartJob(Page page) {
+bool MainWindow::StartJob(JobKind page) {
     if (jobRunning()) return false;
     m_jobView->startButton(page)->hide();
-    if (page != Page::Transfer) {
+    if (page != JobKind::Transfer) {
         const JobSummary& found = m_jobs->lastSummary();
-        if (found.filenewer || found.DeleteTargetSize >= 1) {
+        if (found.overwritesOrDeletes || found.deleteMegabytes >= 1) {
             MessageRequest question;
             question.icon = QMessageBox::Warning;
             question.title = QStringLiteral("Start Backup Data");
@@ -104,12 +116,11 @@ bool MainWindow::StartJob(Page page) {
         }
     }
     m_jobView->ExecutionStarted(page);
-    return m_jobs->Start([page](engine::SyncEngine& engine) {
-        engine.state().fullstop.store(false);
-        const engine::RunResult result = page == Page::Backup    ? engine.RunBackup()
-                                         : page == Page::Restore ? engine.RunRestore()
-                                                                 : engine.RunTransfer();
-        engine.ResetJobView();
+    scheduler::JobRunner& runner = m_jobs->runner();
+    // The page's Start button shows only after its own collection found work.
+    return m_jobs->Start([&runner](engine::SyncEngine& engine) {
+        const engine::RunResult result = runner.Execute();
+        engine.DiscardWork();
         return JobController::Summarize(engine, result.end, result.failed);
     });
 }
@@ -120,7 +131,9 @@ void MainWindow::StopBackupClick() {
     if (m_jobs) m_jobs->StopJob();
 }
 
-void MainWindow::ResetJobView() { m_jobView->Reset(); }
+void MainWindow::ResetJobView() {
+    m_jobView->Reset();
+}
 
 void MainWindow::JobFinished() {
     const JobSummary& summary = m_jobs->lastSummary();
@@ -131,7 +144,7 @@ void MainWindow::JobFinished() {
     }
 }
 
-void MainWindow::SaveProtocolClick(Page page) {
+void MainWindow::SaveProtocolClick(JobKind page) {
     SaveFileRequest request;
     request.title = QStringLiteral("Save Protocol");
     request.folder = m_taskPage->taskFilesTree()->path();
@@ -147,7 +160,7 @@ void MainWindow::SaveProtocolClick(Page page) {
     }
 }
 
-void MainWindow::PrintProtocolClick(Page page) {
+void MainWindow::PrintProtocolClick(JobKind page) {
     QPrinter printer;
     printer.setDocName(QStringLiteral("Protocol"));
     if (!m_dialogs.print(this, printer)) return;

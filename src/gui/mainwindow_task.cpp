@@ -23,26 +23,24 @@ namespace corvane::gui {
 int MainWindow::TaskKind() const { return m_taskPage->kindGroup()->itemIndex(); }
 
 tasks::Task MainWindow::currentTask() const {
-    return m_document.task();
+    return {ToUtf8(m_taskPage->titleEdit()->text()), TaskKind(), sequence};
 }
 
 void MainWindow::ShowTask(const tasks::Task& task, bool kindRead) {
-    m_document.ClearEntries();
+    sequence.clear();
     m_taskPage->titleEdit()->setText(FromUtf8(task.title));
     if (kindRead) m_taskPage->kindGroup()->setItemIndex(task.kind);
-    tasks::Task shown = m_document.task();
-    shown.entries = task.entries;
-    m_document.SetTask(std::move(shown));
-    onKindChanged();
+    sequence = task.entries;
+    RadioGroup1Click();
     ShowTaskList();
 }
 
 void MainWindow::ShowTask(const QString& path, const tasks::Task& task) {
     ShowTask(task, true);
-    m_document.SetPath(ToUtf8(path));
+    m_statusBar->setPanelText(StatusField::TaskFile, path);
 }
 
-bool MainWindow::OpenTaskFile(const QString& path, QString* error) {
+bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
     const tasks::DefinitionRead read = tasks::ReadDefinitionFile(ToUtf8(path));
     if (read.ok()) {
         ShowTask(path, read.task);
@@ -51,9 +49,9 @@ bool MainWindow::OpenTaskFile(const QString& path, QString* error) {
     ShowTask(read.task, read.kindRead);
     // What was read is kept as a new task: proposing the damaged file's path for saving it
     // would overwrite the part that could not be read.
-    m_document.SetPath({});
+    m_statusBar->setPanelText(StatusField::TaskFile, {});
     m_taskPage->scheduleButton()->hide();
-    m_document.SetModified(true);
+    modified = true;
     const QString text = FromUtf8(*read.error);
     if (error)
         *error = text;
@@ -62,7 +60,7 @@ bool MainWindow::OpenTaskFile(const QString& path, QString* error) {
     return false;
 }
 
-bool MainWindow::WriteTaskFile(const QString& path, QString* error) {
+bool MainWindow::SaveDefinitionFile(const QString& path, QString* error) {
     try {
         tasks::WriteDefinitionFile(ToUtf8(path), currentTask());
         return true;
@@ -76,10 +74,9 @@ void MainWindow::ShowTaskList() {
     QListWidget* list = m_taskPage->taskList();
     list->clear();
     const int kind = TaskKind();
-    const tasks::Entries& entries = m_document.entries();
-    for (const auto& entry : entries) list->addItem(FromUtf8(tasks::ListLine(kind, entry)));
-    m_taskPage->kindGroup()->setEnabled(entries.empty());
-    if (entries.empty()) {
+    for (const auto& entry : sequence) list->addItem(FromUtf8(tasks::ListLine(kind, entry)));
+    m_taskPage->kindGroup()->setEnabled(sequence.empty());
+    if (sequence.empty()) {
         setPageVisible(m_backupPage, false);
         setPageVisible(m_restorePage, false);
         setPageVisible(m_transferPage, false);
@@ -93,8 +90,7 @@ void MainWindow::ShowTaskList() {
     setPageVisible(m_transferPage, !backup);
 }
 
-void MainWindow::onKindChanged() {
-    m_document.SetKind(TaskKind());
+void MainWindow::RadioGroup1Click() {
     m_taskEditor->KindChanging();
     const bool backup = tasks::IsBackup(TaskKind());
     m_taskPage->backupOptions()->setEnabled(backup);
@@ -102,18 +98,17 @@ void MainWindow::onKindChanged() {
     setPageVisible(m_backupPage, backup);
     setPageVisible(m_restorePage, backup);
     setPageVisible(m_transferPage, !backup);
-    m_document.SetModified(true);
-    const bool empty = m_document.entries().empty();
-    m_taskPage->kindGroup()->setEnabled(empty);
-    if (empty) {
+    modified = true;
+    m_taskPage->kindGroup()->setEnabled(sequence.empty());
+    if (sequence.empty()) {
         setPageVisible(m_backupPage, false);
         setPageVisible(m_restorePage, false);
         setPageVisible(m_transferPage, false);
     }
 }
 
-bool MainWindow::onSaveTaskAs() {
-    const QString current = FromUtf8(m_document.path());
+bool MainWindow::SaveTaskButtonClick() {
+    const QString current = m_statusBar->panelText(StatusField::TaskFile);
     if (current.isEmpty()) m_saveFolder = m_taskPage->taskFilesTree()->path();
     SaveFileRequest request;
     request.title = QStringLiteral("Save Data Mirror Definition");
@@ -136,21 +131,21 @@ bool MainWindow::onSaveTaskAs() {
 
     // A file that could not be written is reported, and the task stays unsaved.
     QString error;
-    if (!WriteTaskFile(path, &error)) {
+    if (!SaveDefinitionFile(path, &error)) {
         m_dialogs.error(this, error);
         return false;
     }
-    m_document.SetPath(ToUtf8(path));
+    m_statusBar->setPanelText(StatusField::TaskFile, path);
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     m_taskPage->taskFilesTree()->setPath(folder);
     m_taskPage->taskFilesList()->setFolder(folder);
-    m_document.SetModified(false);
+    modified = false;
     m_taskPage->scheduleButton()->show();
     return true;
 }
 
 bool MainWindow::MayLeaveTask() {
-    if (m_document.entries().empty() || !m_document.modified()) return true;
+    if (sequence.empty() || !modified) return true;
     const QMessageBox::StandardButton answer = m_dialogs.question(
         this, kApplicationTitle,
         QStringLiteral("The task has changes that are not saved.\n"
@@ -158,23 +153,23 @@ bool MainWindow::MayLeaveTask() {
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard) return true;
     // A save dialog that is cancelled keeps the task as well.
-    return answer == QMessageBox::Save && onSaveTaskAs();
+    return answer == QMessageBox::Save && SaveTaskButtonClick();
 }
 
-void MainWindow::onNewTask() {
+void MainWindow::NewTaskButtonClick() {
     if (!MayLeaveTask()) return;
-    m_document.ClearEntries();
+    sequence.clear();
     m_taskPage->titleEdit()->clear();
     // Before the groups change: their handlers must find no selected line.
     m_taskPage->taskList()->clear();
     m_taskPage->kindGroup()->setItemIndex(0);
     m_taskPage->backupOptions()->setItemIndex(0);
     m_taskPage->transferOptions()->setItemIndex(0);
-    onKindChanged();
-    m_document.SetModified(false);
+    RadioGroup1Click();
+    modified = false;
     m_taskPage->scheduleButton()->hide();
     if (m_schedulePage->scheduleList()->count() == 0) setPageVisible(m_schedulePage, false);
-    m_document.SetPath({});
+    m_statusBar->setPanelText(StatusField::TaskFile, {});
     m_saveFolder = m_taskPage->taskFilesTree()->path();
 }
 

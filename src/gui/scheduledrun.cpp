@@ -1,16 +1,18 @@
 #include "gui/scheduledrun.h"
 
+#include "gui/convert.h"
+#include "gui/jobcontroller.h"
+#include "gui/mainwindow.h"
+#include "gui/protocolpane.h"
+#include "gui/schedulepage.h"
+
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "gui/convert.h"
-#include "gui/jobcontroller.h"
-#include "gui/protocolpane.h"
-
 namespace corvane::gui {
 
-ScheduledRun::ScheduledRun(JobController& jobs, QTextEdit* protocol, WindowCalls calls)
-    : m_jobs(jobs), m_protocol(protocol), m_calls(std::move(calls)), m_pass(jobs, *this) {}
+ScheduledRun::ScheduledRun(MainWindow& window, JobController& jobs)
+    : m_window(window), m_jobs(jobs), m_pass(jobs, *this) {}
 
 bool ScheduledRun::Start(std::vector<std::string> paths, const scheduler::PassOptions& options) {
     return m_jobs.Start([this, paths = std::move(paths), options](engine::SyncEngine& engine) {
@@ -23,12 +25,13 @@ bool ScheduledRun::Start(std::vector<std::string> paths, const scheduler::PassOp
 }
 
 void ScheduledRun::ProtocolLine(const std::string& line) {
-    m_jobs.PostToWindow(
-        [pane = m_protocol, text = FromUtf8(line)] { InsertProtocolLine(pane, text); });
+    QTextEdit* pane = m_window.schedulePage()->protocol();
+    m_jobs.PostToWindow([pane, text = FromUtf8(line)] { InsertProtocolLine(pane, text); });
 }
 
-void ScheduledRun::ProtocolScrolled() {
-    m_jobs.PostToWindow([pane = m_protocol] {
+void ScheduledRun::TaskDone() {
+    QTextEdit* pane = m_window.schedulePage()->protocol();
+    m_jobs.PostToWindow([pane] {
         QTextCursor top(pane->document());
         pane->setTextCursor(top);
         pane->ensureCursorVisible();
@@ -36,11 +39,17 @@ void ScheduledRun::ProtocolScrolled() {
 }
 
 void ScheduledRun::TaskLoaded(const std::string& path, const tasks::Task& task) {
-    m_jobs.PostToWindow([this, path = FromUtf8(path), task] { m_calls.taskLoaded(path, task); });
+    MainWindow* window = &m_window;
+    // The task stands as in its file: nothing of it is unsaved.
+    m_jobs.PostToWindow([window, path = FromUtf8(path), task] {
+        window->ShowTask(path, task);
+        window->modified = false;
+    });
 }
 
 void ScheduledRun::FilesDone() {
-    m_jobs.PostToWindow([this] { m_calls.filesDone(); });
+    MainWindow* window = &m_window;
+    m_jobs.PostToWindow([window] { window->ResetAfterPass(); });
 }
 
 }  // namespace corvane::gui

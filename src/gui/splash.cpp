@@ -7,7 +7,7 @@
 
 namespace corvane::gui {
 
-SplashWindow::SplashWindow(QWidget* parent)
+TOpening::TOpening(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("Opening"));
@@ -18,16 +18,16 @@ SplashWindow::SplashWindow(QWidget* parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(kDisplayMilliseconds);
-    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::onDisplayTimeUp);
+    connect(m_timer1, &QTimer::timeout, this, &TOpening::Timer1Timer);
     m_timer1->start();
 }
 
-void SplashWindow::onDisplayTimeUp() {
+void TOpening::Timer1Timer() {
     hide();
     deleteLater();
 }
 
-void SplashWindow::showEvent(QShowEvent* event) {
+void TOpening::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     CentreOnScreen(this);
 }

@@ -11,18 +11,18 @@ struct BrandedFrame;
 // The splash window: borderless, 492 x 308, centred and on top of other windows. Its timer
 // runs for 5000 ms from the window's creation and then destroys the window; nothing else
 // closes it, a click included.
-class SplashWindow : public QWidget {
+class TOpening : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDisplayMilliseconds = 5000;
 
-    explicit SplashWindow(QWidget* parent = nullptr);
+    explicit TOpening(QWidget* parent = nullptr);
 
     QTimer* timer1() const { return m_timer1; }
 
 public slots:
     // Destroys the splash window (later, once control is back in the event loop).
-    void onDisplayTimeUp();
+    void Timer1Timer();
 
 protected:
     void showEvent(QShowEvent* event) override;

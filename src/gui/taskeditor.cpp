@@ -41,7 +41,6 @@ void KeepSelectionVisible(QWidget* tree) {
 TaskEditor::TaskEditor(MainWindow& window)
     : QObject(&window),
       m_window(window),
-      m_document(window.document()),
       m_page(*window.taskPage()),
       m_help(new GuidedHelp(m_page)) {
     // Folder names are text, never markup.
@@ -52,25 +51,26 @@ TaskEditor::TaskEditor(MainWindow& window)
         KeepSelectionVisible(tree);
         tree->setPath(home);
         tree->viewport()->installEventFilter(this);
-        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::onFolderChanged);
+        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::RefreshPath);
     }
 
-    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::onBackupOptionClicked);
-    connect(m_page.transferOptions(), &RadioGroup::clicked, this,
-            &TaskEditor::onTransferOptionClicked);
-    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::onAddEntry);
-    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::onEditEntry);
-    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this, &TaskEditor::onDeleteEntry);
-    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::onAddDocuments);
-    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this, &TaskEditor::onAddFolder);
-    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::onRefreshTrees);
+    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup2Click);
+    connect(m_page.transferOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup3Click);
+    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::AddTaskButtonClick);
+    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::EditTaskButtonClick);
+    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this,
+            &TaskEditor::DeleteTaskButtonClick);
+    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::AddmydocsClick);
+    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this,
+            &TaskEditor::ToolButton5Click);
+    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::ToolButton13Click);
 
-    // onEntrySelected answers the user only: a click on a line, or a key that moves the selection.
+    // ListBox1Click answers the user only: a click on a line, or a key that moves the selection.
     // The program's own changes of the list (rebuilding it, reselecting a line) run no handler.
     QListWidget* list = m_page.taskList();
-    connect(list, &QListWidget::clicked, this, &TaskEditor::onEntrySelected);
+    connect(list, &QListWidget::clicked, this, &TaskEditor::ListBox1Click);
     connect(list, &QListWidget::currentRowChanged, this, [this] {
-        if (m_listKey) onEntrySelected();
+        if (m_listKey) ListBox1Click();
     });
     list->installEventFilter(this);
 
@@ -94,11 +94,11 @@ bool TaskEditor::eventFilter(QObject* watched, QEvent* event) {
     const bool targetTree = watched == m_page.targetTree()->viewport();
     if (sourceTree || targetTree) {
         if (type == QEvent::MouseButtonPress) {
-            onFolderChanged();
+            RefreshPath();
         } else if (type == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (targetTree)
-                onTargetTreeClicked();
+                ShellTreeView3Click();
             else
                 m_help->DeactivateHelp();
         }
@@ -135,7 +135,7 @@ int TaskEditor::SelectedIndex() const {
     if (selected.isEmpty()) return -1;
     const int index = m_page.taskList()->row(selected.first());
     // Every line has its entry; this only guards against a list rebuilt behind our back.
-    return index < static_cast<int>(m_document.entries().size()) ? index : -1;
+    return index < static_cast<int>(m_window.sequence.size()) ? index : -1;
 }
 
 void TaskEditor::SelectLine(int index) {
@@ -153,10 +153,8 @@ void TaskEditor::AddEntry(const QString& source, const QString& target) {
     bool duplicate = false;
     for (int i = 0; i < list->count() && !duplicate; ++i)
         duplicate = platform::PathsEqual(ToUtf8(list->item(i)->text()), line);
-    if (duplicate)
-        m_document.SetModified(true);
-    else
-        m_document.AddEntry(std::move(entry));
+    if (!duplicate) m_window.sequence.push_back(std::move(entry));
+    m_window.modified = true;
 }
 
 bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
@@ -186,7 +184,7 @@ bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
     return true;
 }
 
-void TaskEditor::onAddEntry() {
+void TaskEditor::AddTaskButtonClick() {
     m_page.deleteTaskButton()->setEnabled(false);
     const QString source = m_page.sourceTree()->path();
     const QString target = m_page.targetTree()->path();
@@ -195,7 +193,7 @@ void TaskEditor::onAddEntry() {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::onAddDocuments() {
+void TaskEditor::AddmydocsClick() {
     m_page.deleteTaskButton()->setEnabled(false);
     // An account without a documents folder gives no source at all: that adds nothing.
     const QString documents = FromUtf8(platform::DocumentsFolder());
@@ -205,10 +203,10 @@ void TaskEditor::onAddDocuments() {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::onEditEntry() {
+void TaskEditor::EditTaskButtonClick() {
     const int index = SelectedIndex();
     if (index < 0) return;
-    const tasks::Entry& entry = m_document.entries()[static_cast<size_t>(index)];
+    const tasks::Entry& entry = m_window.sequence[static_cast<size_t>(index)];
     // Made for each edit: its fields would otherwise stand beside the window's own Edit1.
     PathForm form(&m_window);
     form.sourceEdit()->setText(FromUtf8(entry.source));
@@ -218,23 +216,26 @@ void TaskEditor::onEditEntry() {
         const QString target = form.targetEdit()->text();
         if (platform::DirectoryExists(ToUtf8(source)) &&
             platform::DirectoryExists(ToUtf8(target)) && !RefuseOverlap(source, target)) {
-            m_document.SetEntryFolders(static_cast<size_t>(index), ToUtf8(source), ToUtf8(target));
+            tasks::Entry& changed = m_window.sequence[static_cast<size_t>(index)];
+            changed.source = ToUtf8(source);
+            changed.target = ToUtf8(target);
             m_window.ShowTaskList();
+            m_window.modified = true;
         }
     }
     ShowEntry(index);
 }
 
-void TaskEditor::onDeleteEntry() {
+void TaskEditor::DeleteTaskButtonClick() {
     const int index = SelectedIndex();
-    if (index >= 0) m_document.RemoveEntry(static_cast<size_t>(index));
-    m_document.SetModified(true);
+    if (index >= 0) m_window.sequence.erase(m_window.sequence.begin() + index);
+    m_window.modified = true;
     m_window.ShowTaskList();
     m_page.deleteTaskButton()->setEnabled(false);
     m_page.editTaskButton()->setEnabled(false);
 }
 
-void TaskEditor::onEntrySelected() {
+void TaskEditor::ListBox1Click() {
     m_listKey = false;
     m_help->DeactivateHelp();
     m_page.previewLabel()->clear();
@@ -247,7 +248,7 @@ void TaskEditor::onEntrySelected() {
 
 void TaskEditor::ShowEntry(int index) {
     // A copy: setting the option group may change the entry.
-    const tasks::Entry entry = m_document.entries()[static_cast<size_t>(index)];
+    const tasks::Entry entry = m_window.sequence[static_cast<size_t>(index)];
     m_page.previewLabel()->clear();
     m_page.sourceTree()->collapseAll();
     m_page.targetTree()->collapseAll();
@@ -265,36 +266,36 @@ void TaskEditor::SetOptionGroup(int option) {
     options->setItemIndex(std::clamp(option, 0, options->count() - 1));
 }
 
-void TaskEditor::onBackupOptionClicked() {
+void TaskEditor::RadioGroup2Click() {
     OptionClick(m_page.backupOptions()->itemIndex());
 }
 
-void TaskEditor::onTransferOptionClicked() {
+void TaskEditor::RadioGroup3Click() {
     OptionClick(m_page.transferOptions()->itemIndex());
 }
 
 void TaskEditor::OptionClick(int option) {
     m_help->DeactivateHelp();
-    m_document.SetModified(true);
+    m_window.modified = true;
     m_page.previewLabel()->clear();
     RebuildPreview();
     const int index = SelectedIndex();
     if (index < 0) return;
-    m_document.SetEntryOption(static_cast<size_t>(index), static_cast<std::uint8_t>(option));
+    m_window.sequence[static_cast<size_t>(index)].option = static_cast<std::uint8_t>(option);
     m_window.ShowTaskList();
 }
 
-void TaskEditor::onFolderChanged() {
+void TaskEditor::RefreshPath() {
     m_page.previewLabel()->clear();
     RebuildPreview();
 }
 
-void TaskEditor::onTargetTreeClicked() {
+void TaskEditor::ShellTreeView3Click() {
     m_help->DeactivateHelp();
     m_page.addDirectoryButton()->setEnabled(true);
 }
 
-void TaskEditor::onAddFolder() {
+void TaskEditor::ToolButton5Click() {
     FolderTree* tree = m_page.targetTree();
     const QString folder = tree->path();
     InputRequest request;
@@ -311,7 +312,7 @@ void TaskEditor::onAddFolder() {
     ExpandFolder(*tree, folder);
 }
 
-void TaskEditor::onRefreshTrees() {
+void TaskEditor::ToolButton13Click() {
     for (FolderTree* tree : {m_page.sourceTree(), m_page.targetTree()})
         RereadFolders(*tree, ExpandedFolders(*tree));
 }

@@ -1,7 +1,6 @@
 #include "gui/tasklistprint.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QFont>
 #include <QListWidget>
 #include <QPainter>
@@ -16,6 +15,7 @@
 #include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
+#include "gui/schedulepage.h"
 #include "gui/taskpage.h"
 #include "gui/widgets.h"
 #include "protocol/protocol_line.h"
@@ -75,7 +75,7 @@ void PrintPlainText(QPrinter& printer, const QString& text, const QFont& font) {
     PrintDocumentText(printer, document);
 }
 
-void MainWindow::onPrintTaskList() {
+void MainWindow::ToolButton9Click() {
     const QString title = QString::fromLatin1(kTaskListTitle);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
@@ -87,14 +87,13 @@ void MainWindow::onPrintTaskList() {
     // pane that holds the user's lines.
     QStringList lines;
     lines << FromUtf8(protocol::FormatLine(ToUtf8(title)));
-    lines << FromUtf8(protocol::FormatLine(m_document.path()));
+    lines << FromUtf8(protocol::FormatLine(ToUtf8(m_statusBar->panelText(StatusField::TaskFile))));
     const QListWidget* list = m_taskPage->taskList();
     for (int row = 0; row < list->count(); ++row)
         lines << FromUtf8(protocol::FormatLine(ToUtf8(list->item(row)->text())));
     std::reverse(lines.begin(), lines.end());
 
-    // In the protocol panes' font, without borrowing one of the panes.
-    PrintPlainText(printer, lines.join(QLatin1Char('\n')), QApplication::font("QTextEdit"));
+    PrintPlainText(printer, lines.join(QLatin1Char('\n')), m_schedulePage->protocol()->font());
 }
 
 }  // namespace corvane::gui

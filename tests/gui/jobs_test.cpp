@@ -228,7 +228,7 @@ void JobsTest::aStopInTheMiddleOfACopyFinishesTheFileInHand() {
     WAIT_IDLE(w);
     QCOMPARE(page->copyList()->count(), 5);
 
-    Gate gate(engine::Box::Copy, 2);
+    Gate gate(engine::WorkKind::Copy, 2);
     w.jobController()->setTap(&gate);
     QVERIFY(w.StartBackupClick());  // nothing to overwrite or delete: no question
     QVERIFY(dialogs.messages.empty());
@@ -467,7 +467,7 @@ void JobsTest::closingWhileAJobRunsStopsItAndClosesAfterwards() {
     w.show();
     QVERIFY(w.BackupFilesClick());
     WAIT_IDLE(w);
-    Gate gate(engine::Box::Copy, 1);
+    Gate gate(engine::WorkKind::Copy, 1);
     w.jobController()->setTap(&gate);
     QVERIFY(w.StartBackupClick());
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
@@ -505,7 +505,7 @@ void JobsTest::aScheduledPassRunsOnTheWorkerWithoutQuestions() {
     WAIT_IDLE(w);
     QVERIFY(dialogs.messages.empty());
     QCOMPARE(found.end, scheduler::CollectionEnd::WorkFound);
-    QVERIFY(found.filenewer);
+    QVERIFY(found.overwritesOrDeletes);
     QCOMPARE(found.filesToDelete, std::int64_t{2});
     QCOMPARE(found.targetFiles, std::int64_t{3});
     QCOMPARE(Messages(w.backupPage()->protocol()->lines()).first(),

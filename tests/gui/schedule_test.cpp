@@ -1,6 +1,14 @@
 // The schedule list of the "Schedule" page: the Schedule and Remove buttons, the schedule file
 // through start and shutdown, the timing controls, and the scheduler's Start and Stop.
 
+#include "gui/protocolpane.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/widgets.h"
+#include "platform/paths.h"
+#include "support/guitest.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,15 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "gui/protocolpane.h"
-#include "gui/schedulecontroller.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/taskpage.h"
-#include "gui/widgets.h"
-#include "platform/paths.h"
-#include "support/guitest.h"
-
 using namespace corvane;
 using namespace corvane::gui;
 using namespace corvane::test;
@@ -39,7 +38,7 @@ QStringList Lines(const QListWidget* list) {
 
 // Puts a path into status panel 0, as saving or opening a task does, and presses "Schedule".
 void Schedule(MainWindow& window, const QString& path) {
-    window.document().SetPath(path.toStdString());
+    window.statusBar1()->setPanelText(StatusField::TaskFile, path);
     window.taskPage()->scheduleButton()->click();
 }
 
@@ -94,8 +93,7 @@ void ScheduleTest::exitWritesAnEmptiedList() {
     QListWidget* list = window->schedulePage()->scheduleList();
     list->setCurrentRow(0);
     window->schedulePage()->removeButton()->click();
-    // "Exit" ends the program also while the scheduler runs.
-    window->schedulePage()->startButton()->click();
+    window->exit_disabled = true;  // "Exit" ends the program also while the scheduler runs
     window->settingsPage()->exitButton()->click();
     QVERIFY(window->exitRequested());
     window.reset();
@@ -145,8 +143,7 @@ void ScheduleTest::scheduleAddsEachFileOnceInOrder() {
                  (QStringList{"/t/A.cvd", "/t/a0.cvd", "/t/B.cvd", "/t/b.cvd", "/t/c.cvd"}));
     }
     QStringList model;
-    for (const auto& path : window->scheduleController()->list().paths())
-        model << QString::fromStdString(path);
+    for (const auto& path : window->scheduleList().paths()) model << QString::fromStdString(path);
     QCOMPARE(model, Lines(list));
 
     // A new task has no file: nothing is added.
@@ -173,7 +170,7 @@ void ScheduleTest::removeAndTheTabsVisibility() {
     list->setCurrentRow(0);
     page->removeButton()->click();
     QCOMPARE(Lines(list), QStringList{"/t/b.cvd"});
-    QCOMPARE(window->scheduleController()->list().size(), size_t{1});
+    QCOMPARE(window->scheduleList().size(), size_t{1});
     QVERIFY(window->isPageVisible(page));
     QCOMPARE(window->pageControl()->currentWidget(), page);
 
@@ -243,9 +240,9 @@ void ScheduleTest::startAndStop() {
     QCOMPARE(timer->interval(), 3 * 60000);
     QVERIFY(!page->startButton()->isEnabled());
     QVERIFY(page->stopButton()->isEnabled());
-    QVERIFY(!window->scheduleController()->closeAllowed());
+    QVERIFY(window->exit_disabled);
     QVERIFY(page->protocol()->toPlainText().isEmpty());
-    QCOMPARE(window->scheduleController()->state(), ScheduleController::State::Armed);
+    QCOMPARE(window->schedulerState(), MainWindow::SchedulerState::Armed);
     window->show();
     QVERIFY(!window->close());
 
@@ -254,8 +251,8 @@ void ScheduleTest::startAndStop() {
     QVERIFY(!timer->isActive());
     QVERIFY(page->startButton()->isEnabled());
     QVERIFY(!page->stopButton()->isEnabled());
-    QVERIFY(window->scheduleController()->closeAllowed());
-    QCOMPARE(window->scheduleController()->state(), ScheduleController::State::Stopped);
+    QVERIFY(!window->exit_disabled);
+    QCOMPARE(window->schedulerState(), MainWindow::SchedulerState::Stopped);
     for (QRadioButton* mode : {page->dailyButton(), page->weeklyButton()}) {
         mode->setChecked(true);
         page->startButton()->click();

@@ -1,4 +1,5 @@
 // The collection phase: backup, restore and transfer.
+#include "engine/job_texts.h"
 #include "engine/scanner.h"
 #include "engine/source_record.h"
 #include "engine/sync_engine.h"
@@ -51,11 +52,11 @@ std::string OverlapWarning(const tasks::Entry& entry) {
 }
 
 // A target folder that does not exist yet is created before anything is copied into it; its
-// sub-folders already stand on SourceNewDirList, the folder itself would not.
+// sub-folders already stand on foldersToCreate, the folder itself would not.
 void CreateMissingTargetRoot(JobState& state) {
-    if (!platform::DirectoryExists(state.Dir_B)) {
-        state.SourceNewDirList.Add(platform::DropTrailingSeparator(state.Dir_B));
-        state.newFolderSources.push_back(platform::DropTrailingSeparator(state.Dir_A));
+    if (!platform::DirectoryExists(state.writtenFolder)) {
+        state.foldersToCreate.Add(platform::DropTrailingSeparator(state.writtenFolder));
+        state.newFolderSources.push_back(platform::DropTrailingSeparator(state.readFolder));
     }
 }
 
@@ -63,8 +64,8 @@ void CreateMissingTargetRoot(JobState& state) {
 // side (never written) is judged by its file system's type.
 std::int64_t TimeGranularity(const JobState& state) {
     return std::max(
-        platform::TimeGranularityMs(platform::DropTrailingSeparator(state.Dir_B), true),
-        platform::TimeGranularityMs(platform::DropTrailingSeparator(state.Dir_A), false));
+        platform::TimeGranularityMs(platform::DropTrailingSeparator(state.writtenFolder), true),
+        platform::TimeGranularityMs(platform::DropTrailingSeparator(state.readFolder), false));
 }
 
 // A folder as the lists show it: its path and a separator.
@@ -85,9 +86,9 @@ std::vector<std::string> CopyItems(const JobState& state, const PairList& files)
 
 // The Delete box: the files, then the folders that go once they are empty.
 std::vector<std::string> DeleteItems(const JobState& state) {
-    std::vector<std::string> items = state.TargetDeleteFileList.Lines();
-    for (size_t i = 0; i < state.TargetDeleteDirList.Count(); ++i)
-        items.push_back(FolderItem(state.TargetDeleteDirList.Line(i)));
+    std::vector<std::string> items = state.filesToDelete.Lines();
+    for (size_t i = 0; i < state.foldersToDelete.Count(); ++i)
+        items.push_back(FolderItem(state.foldersToDelete.Line(i)));
     return items;
 }
 
@@ -103,10 +104,6 @@ std::vector<std::string> ToPaths(const PairList& list) {
     items.reserve(list.Count());
     for (size_t i = 0; i < list.Count(); ++i) items.push_back(list.To(i));
     return items;
-}
-
-std::string MbText(std::int64_t megabytes) {
-    return std::to_string(megabytes) + " MB)";
 }
 
 // Records the source tree on a second thread while the calling thread runs `targetWalk`: the
@@ -171,7 +168,7 @@ void KeepWhatAnEntryBrings(JobState& s, const std::vector<WalkedEntry>& walked) 
         }
         return false;
     };
-    for (PathList* list : {&s.TargetDeleteFileList, &s.TargetDeleteDirList}) {
+    for (PathList* list : {&s.filesToDelete, &s.foldersToDelete}) {
         for (size_t slot = 0; slot < list->SlotCount(); ++slot) {
             if (list->Holds(slot) && brought(resolve(list->Line(slot)))) list->Remove(slot);
         }
@@ -180,96 +177,109 @@ void KeepWhatAnEntryBrings(JobState& s, const std::vector<WalkedEntry>& walked) 
 
 }  // namespace
 
-bool SyncEngine::EntryExecutable(const tasks::Task& task, size_t i, Page page) {
+CollectionTotals SyncEngine::ReportTotals(JobKind job) {
+    JobState& s = m_state;
+    CollectionTotals totals;
+    s.sourceMegabytes = Megabytes(s.sourceBytes);
+    s.targetMegabytes = Megabytes(s.targetBytes);
+    totals.sourceFiles = s.sourceFiles;
+    totals.sourceMegabytes = s.sourceMegabytes;
+    totals.targetFiles = s.targetFiles;
+    totals.targetMegabytes = s.targetMegabytes;
+    if (job == JobKind::Transfer) {
+        s.megabytesToCarry = Megabytes(s.copyBytes);
+        totals.filesToCarry = static_cast<std::int64_t>(s.filesToCopy.Count() + s.filesToMove.Count());
+    } else {
+        s.megabytesToCarry = Megabytes(s.copyBytes + s.replaceBytes);
+        totals.filesToCarry =
+            static_cast<std::int64_t>(s.filesToCopy.Count() + s.filesToReplace.Count());
+        s.deleteMegabytes = Megabytes(s.deleteBytes);
+        totals.copyMegabytes = Megabytes(s.copyBytes);
+        totals.replaceMegabytes = Megabytes(s.replaceBytes);
+        totals.deleteMegabytes = s.deleteMegabytes;
+    }
+    totals.megabytesToCarry = s.megabytesToCarry;
+    SetBar(job, 0, s.megabytesToCarry);
+    m_observer.TotalsFound(job, totals);
+    return totals;
+}
+
+bool SyncEngine::EntryCanRun(const tasks::Task& task, size_t i, JobKind job) {
     const JobState& s = m_state;
-    const bool readable = ReadFolderReachable(s.Dir_A);
-    const bool writable = FolderReachable(s.Dir_B);
+    const bool readable = ReadFolderReachable(s.readFolder);
+    const bool writable = FolderReachable(s.writtenFolder);
     const std::string overlap =
         readable && writable ? OverlapWarning(task.entries[i]) : std::string();
     if (readable && writable && overlap.empty()) return true;
-    Write(page, EntryLine(task, i));
-    Write(page, overlap.empty() ? kNoAccess : overlap);
+    Write(job, EntryLine(task, i));
+    Write(job, overlap.empty() ? kNoAccess : overlap);
     ++m_report.entriesNotExecuted;
     return false;
 }
 
 // The folders of the entry in hand that the walks could not read: nothing below them is
 // copied or deleted, and each is a failure of its own, with the system's reason.
-void SyncEngine::ReportUnreadableFolders(Page page, const SourceRecord& record) {
+void SyncEngine::ReportUnreadableFolders(JobKind job, const SourceRecord& record) {
     auto report = [&](const std::pair<std::string, std::string>& folder) {
-        std::string text = "Directory could not be read: " + protocol::ShownPath(folder.first);
-        if (!folder.second.empty()) text += " - " + folder.second;
-        WriteFailure(page, text);
+        WriteFailure(job, FailureText("Directory could not be read: ", folder.first, folder.second),
+                     folder.first, folder.second);
     };
     for (const auto& folder : record.unreadable()) report(folder);
     for (const auto& folder : m_state.unreadableTargetFolders) report(folder);
     m_state.unreadableTargetFolders.clear();
 }
 
-JobEnd SyncEngine::CollectBackup(const tasks::Task& task) {
-    return CollectBackupOrRestore(task, Page::Backup);
+JobEnd SyncEngine::Collect(JobKind job, const tasks::Task& task) {
+    ForgetStopRequests();
+    return job == JobKind::Transfer ? CollectTransferEntries(task)
+                                    : CollectBackupOrRestore(task, job);
 }
 
-JobEnd SyncEngine::CollectRestore(const tasks::Task& task) {
-    return CollectBackupOrRestore(task, Page::Restore);
-}
-
-JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
-    const bool restore = page == Page::Restore;
+JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) {
+    const bool restore = job == JobKind::Restore;
     JobState& s = m_state;
     const size_t n = task.entries.size();
     m_report = {};
     if (n == 0) {
-        m_observer.JobEnded(page, JobEnd::NotStarted);
+        m_observer.JobEnded(job, JobEnd::NotStarted);
         return JobEnd::NotStarted;
     }
-    m_observer.FailureCleared(page);
-    s.filenewer = false;
-    s.fullstop.store(false);
-    ForgetBar(page);
-
-    m_observer.ProtocolCleared(page);
-    for (Box box : {Box::Copy, Box::Replace, Box::Delete}) m_observer.ListFilled(page, box, {});
-    ClearPanels();
-    m_observer.Caption(page, Box::Delete, "Delete");
-    m_observer.Caption(page, Box::Copy, "Copy");
-    m_observer.Caption(page, Box::Replace, "Replace");
+    s.overwritesOrDeletes = false;
+    s.stopFlag.store(false);
+    ForgetBar(job);
+    m_observer.CollectionBegun(job);
 
     s.ClearCollectionLists();
     s.ZeroCounters();
-    SetBar(page, 0, static_cast<std::int64_t>(n));
+    SetBar(job, 0, static_cast<std::int64_t>(n));
 
     std::int64_t lastFolders = 0;
     std::int64_t lastFiles = 0;
     std::vector<WalkedEntry> walked;
     for (size_t i = 0; i < n; ++i) {
         const tasks::Entry& entry = task.entries[i];
-        s.Dir_A = restore ? entry.target : entry.source;
-        s.Dir_B = restore ? entry.source : entry.target;
-        if (!EntryExecutable(task, i, page)) continue;
-        if (s.fullstop.load()) {
-            EndJob();
-            m_observer.JobEnded(page, JobEnd::Stopped);
-            return JobEnd::Stopped;
-        }
-        Write(page, EntryLine(task, i));
+        s.readFolder = restore ? entry.target : entry.source;
+        s.writtenFolder = restore ? entry.source : entry.target;
+        if (!EntryCanRun(task, i, job)) continue;
+        if (s.stopFlag.load()) return CollectionStopped(job);
+        Write(job, EntryLine(task, i));
         // Lines from here on are this entry's own (slots only grow during a collection).
-        const size_t ownFolderLines = s.TargetDeleteDirList.SlotCount();
-        const size_t ownFileLines = s.TargetDeleteFileList.SlotCount();
-        const SourceRecord record = WalkBothSides(s.Dir_A, [&] { ScanTarget(s, s.Dir_B); });
-        Write(page, TargetLine(restore ? "Restore target: " : "Backup target: ",
-                               s.TargetDirectories - lastFolders, s.TargetFiles - lastFiles));
-        const std::int64_t entryTargetFiles = s.TargetFiles - lastFiles;
-        lastFolders = s.TargetDirectories;
-        lastFiles = s.TargetFiles;
-        const std::int64_t sourceItems = s.SourceFiles + s.SourceDirectories;
+        const size_t ownFolderLines = s.foldersToDelete.SlotCount();
+        const size_t ownFileLines = s.filesToDelete.SlotCount();
+        const SourceRecord record = WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
+        Write(job, TargetLine(restore ? "Restore target: " : "Backup target: ",
+                               s.targetFolders - lastFolders, s.targetFiles - lastFiles));
+        const std::int64_t entryTargetFiles = s.targetFiles - lastFiles;
+        lastFolders = s.targetFolders;
+        lastFiles = s.targetFiles;
+        const std::int64_t sourceItems = s.sourceFiles + s.sourceFolders;
         CreateMissingTargetRoot(s);
-        s.writtenRoots.push_back(s.Dir_B);
+        s.writtenRoots.push_back(s.writtenFolder);
         s.timeGranularityMs = TimeGranularity(s);
-        CompareSource(s, record, s.Dir_A, s.Dir_B);
-        ReportUnreadableFolders(page, record);
+        CompareSource(s, record, s.readFolder, s.writtenFolder);
+        ReportUnreadableFolders(job, record);
         if (entry.option == 0 && entryTargetFiles > 0 && record.opened() && record.complete() &&
-            s.SourceFiles + s.SourceDirectories == sourceItems)
+            s.sourceFiles + s.sourceFolders == sourceItems)
             ++s.emptyReadFolders;
         // "Keep deleted files": the lines that this entry's own target walk left are dropped,
         // so nothing is deleted for it. (Cutting the list back to its old length instead would
@@ -277,141 +287,97 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, Page page) {
         // removes the earlier entry's line, and a line of this entry would then survive.)
         // Every option other than 0 keeps, as the task list shows "Keep deleted files" for it.
         if (entry.option != 0) {
-            while (s.TargetDeleteDirList.SlotCount() > ownFolderLines)
-                s.TargetDeleteDirList.RemoveLast();
-            while (s.TargetDeleteFileList.SlotCount() > ownFileLines)
-                s.TargetDeleteFileList.RemoveLast();
+            while (s.foldersToDelete.SlotCount() > ownFolderLines)
+                s.foldersToDelete.RemoveLast();
+            while (s.filesToDelete.SlotCount() > ownFileLines)
+                s.filesToDelete.RemoveLast();
         }
-        if (s.fullstop.load()) {
-            EndJob();
-            m_observer.JobEnded(page, JobEnd::Stopped);
-            return JobEnd::Stopped;
-        }
-        SetBarPosition(page, static_cast<std::int64_t>(i + 1));
-        walked.push_back({platform::DropTrailingSeparator(s.Dir_A),
-                          platform::DropTrailingSeparator(s.Dir_B),
-                          platform::ResolvedPath(s.Dir_B)});
+        if (s.stopFlag.load()) return CollectionStopped(job);
+        SetBarPosition(job, static_cast<std::int64_t>(i + 1));
+        walked.push_back({platform::DropTrailingSeparator(s.readFolder),
+                          platform::DropTrailingSeparator(s.writtenFolder),
+                          platform::ResolvedPath(s.writtenFolder)});
     }
     KeepWhatAnEntryBrings(s, walked);
-    for (const std::string& link : s.targetLinksInTheWay) s.TargetDeleteFileList.Add(link);
+    for (const std::string& link : s.targetLinksInTheWay) s.filesToDelete.Add(link);
     s.targetLinksInTheWay.clear();
 
-    s.SourceSize = Megabytes(s.HelpSourceSize);
-    m_observer.StatusPanel(
-        1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
-    s.TargetSize = Megabytes(s.HelpTargetSize);
-    m_observer.StatusPanel(
-        2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
-    s.CopySourceSize = Megabytes(s.HelpCopySourceSize + s.HelpReplaceTargetSize);
-    m_observer.StatusPanel(
-        3, std::string(restore ? "Restore " : "Backup ") +
-               std::to_string(s.SourceNewFileList.Count() + s.TargetReplaceFileList.Count()) +
-               " files (" + MbText(s.CopySourceSize));
-    SetBar(page, 0, s.CopySourceSize);
-    s.TargetDeleteFileList.Compact();
-    s.TargetDeleteDirList.Compact();
-    if (!s.TargetDeleteFileList.Empty()) {
+    s.filesToDelete.Compact();
+    s.foldersToDelete.Compact();
+    if (!s.filesToDelete.Empty()) {
         platform::FileStamp stamp;
-        for (size_t i = 0; i < s.TargetDeleteFileList.Count(); ++i)
-            if (platform::LookupFile(std::string(s.TargetDeleteFileList.Line(i)), stamp))
-                s.HelpDeleteTargetSize += static_cast<double>(stamp.size);
-        s.filenewer = true;
+        for (size_t i = 0; i < s.filesToDelete.Count(); ++i)
+            if (platform::LookupFile(std::string(s.filesToDelete.Line(i)), stamp))
+                s.deleteBytes += static_cast<double>(stamp.size);
+        s.overwritesOrDeletes = true;
     }
-    s.DeleteTargetSize = Megabytes(s.HelpDeleteTargetSize);
-    m_observer.Caption(
-        page, Box::Delete,
-        (restore ? "Files to be deleted (" : "Delete (") + MbText(s.DeleteTargetSize));
-    m_observer.Caption(page, Box::Copy, "Copy (" + MbText(Megabytes(s.HelpCopySourceSize)));
-    m_observer.Caption(page, Box::Replace,
-                       "Replace (" + MbText(Megabytes(s.HelpReplaceTargetSize)));
+    ReportTotals(job);
 
     // A new or an extra folder is work like a file, also when it is empty.
-    if (s.SourceNewFileList.Empty() && s.TargetReplaceFileList.Empty() &&
-        s.TargetDeleteFileList.Empty() && s.SourceNewDirList.Empty() &&
-        s.TargetDeleteDirList.Empty()) {
+    if (s.filesToCopy.Empty() && s.filesToReplace.Empty() &&
+        s.filesToDelete.Empty() && s.foldersToCreate.Empty() &&
+        s.foldersToDelete.Empty()) {
         // Nothing to copy or delete, but a folder may still differ in its time or permissions.
         if (!s.lookOnly) FinishFolders(true);
-        StopBackupClick();
-        m_observer.JobEnded(page, JobEnd::NothingToDo);
+        CancelJob();
+        m_observer.JobEnded(job, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, CopyItems(s, s.SourceNewFileList));
-    m_observer.ListFilled(page, Box::Replace, ToPaths(s.TargetReplaceFileList));
-    m_observer.ListFilled(page, Box::Delete, DeleteItems(s));
-    m_observer.JobEnded(page, JobEnd::WorkFound);
+    m_observer.ListContents(job, WorkKind::Copy, CopyItems(s, s.filesToCopy));
+    m_observer.ListContents(job, WorkKind::Replace, ToPaths(s.filesToReplace));
+    m_observer.ListContents(job, WorkKind::Delete, DeleteItems(s));
+    m_observer.JobEnded(job, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }
 
-JobEnd SyncEngine::CollectTransfer(const tasks::Task& task) {
-    constexpr Page page = Page::Transfer;
+JobEnd SyncEngine::CollectTransferEntries(const tasks::Task& task) {
+    constexpr JobKind job = JobKind::Transfer;
     JobState& s = m_state;
     m_report = {};
-    s.fullstop.store(false);
-    ForgetBar(page);
-    m_observer.ProtocolCleared(page);
-    m_observer.ListFilled(page, Box::Move, {});
-    m_observer.ListFilled(page, Box::Copy, {});
-    ClearPanels();
+    s.stopFlag.store(false);
+    ForgetBar(job);
+    m_observer.CollectionBegun(job);
     s.ClearCollectionLists();
     s.ZeroCounters();
 
     const size_t n = task.entries.size();
-    SetBar(page, 0, static_cast<std::int64_t>(n));
+    SetBar(job, 0, static_cast<std::int64_t>(n));
     std::int64_t lastFolders = 0;
     std::int64_t lastFiles = 0;
     for (size_t i = 0; i < n; ++i) {
         const tasks::Entry& entry = task.entries[i];
-        s.Dir_A = entry.source;
-        s.Dir_B = entry.target;
-        if (!EntryExecutable(task, i, page)) continue;
-        const SourceRecord record = WalkBothSides(s.Dir_A, [&] { ScanTarget(s, s.Dir_B); });
-        if (s.fullstop.load()) {
-            EndJob();
-            m_observer.JobEnded(page, JobEnd::Stopped);
-            return JobEnd::Stopped;
-        }
-        Write(page, EntryLine(task, i));
-        Write(page, TargetLine("Transfer target: ", s.TargetDirectories - lastFolders,
-                               s.TargetFiles - lastFiles));
-        lastFolders = s.TargetDirectories;
-        lastFiles = s.TargetFiles;
+        s.readFolder = entry.source;
+        s.writtenFolder = entry.target;
+        if (!EntryCanRun(task, i, job)) continue;
+        const SourceRecord record = WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
+        if (s.stopFlag.load()) return CollectionStopped(job);
+        Write(job, EntryLine(task, i));
+        Write(job, TargetLine("Transfer target: ", s.targetFolders - lastFolders,
+                               s.targetFiles - lastFiles));
+        lastFolders = s.targetFolders;
+        lastFiles = s.targetFiles;
         CreateMissingTargetRoot(s);
-        s.writtenRoots.push_back(s.Dir_B);
+        s.writtenRoots.push_back(s.writtenFolder);
         s.timeGranularityMs = TimeGranularity(s);
-        ScanTransferSource(s, record, s.Dir_A, s.Dir_B, entry.option);
-        ReportUnreadableFolders(page, record);
-        if (s.fullstop.load()) {
-            EndJob();
-            m_observer.JobEnded(page, JobEnd::Stopped);
-            return JobEnd::Stopped;
-        }
-        SetBarPosition(page, static_cast<std::int64_t>(i + 1));
+        ScanTransferSource(s, record, s.readFolder, s.writtenFolder, entry.option);
+        ReportUnreadableFolders(job, record);
+        if (s.stopFlag.load()) return CollectionStopped(job);
+        SetBarPosition(job, static_cast<std::int64_t>(i + 1));
     }
 
-    s.SourceSize = Megabytes(s.HelpSourceSize);
-    m_observer.StatusPanel(
-        1, std::to_string(s.SourceFiles) + " source files (" + MbText(s.SourceSize));
-    s.TargetSize = Megabytes(s.HelpTargetSize);
-    m_observer.StatusPanel(
-        2, std::to_string(s.TargetFiles) + " target files (" + MbText(s.TargetSize));
-    s.CopySourceSize = Megabytes(s.HelpCopySourceSize);
-    m_observer.StatusPanel(
-        3, "Transfer " +
-               std::to_string(s.SourceNewFileList.Count() + s.SourceNewMoveFileList.Count()) +
-               " files (" + MbText(s.CopySourceSize));
-    SetBar(page, 0, s.CopySourceSize);
-    s.TargetDeleteFileList.Clear();
-    s.TargetDeleteDirList.Clear();
+    ReportTotals(job);
+    s.filesToDelete.Clear();
+    s.foldersToDelete.Clear();
 
-    if (s.SourceNewFileList.Empty() && s.SourceNewMoveFileList.Empty() &&
-        s.SourceNewDirList.Empty()) {
-        StopBackupClick();
-        m_observer.JobEnded(page, JobEnd::NothingToDo);
+    if (s.filesToCopy.Empty() && s.filesToMove.Empty() &&
+        s.foldersToCreate.Empty()) {
+        CancelJob();
+        m_observer.JobEnded(job, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;
     }
-    m_observer.ListFilled(page, Box::Copy, CopyItems(s, s.SourceNewFileList));
-    m_observer.ListFilled(page, Box::Move, FromPaths(s.SourceNewMoveFileList));
-    m_observer.JobEnded(page, JobEnd::WorkFound);
+    m_observer.ListContents(job, WorkKind::Copy, CopyItems(s, s.filesToCopy));
+    m_observer.ListContents(job, WorkKind::Move, FromPaths(s.filesToMove));
+    m_observer.JobEnded(job, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }
 

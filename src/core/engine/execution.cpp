@@ -1,4 +1,5 @@
 // The execution phase: backup, restore and transfer.
+#include "engine/job_texts.h"
 #include "engine/sync_engine.h"
 
 #include "platform/clock.h"
@@ -24,25 +25,17 @@ bool Gone(const std::string& path) {
     return !platform::LookupFile(path, stamp) && !platform::DirectoryExists(path);
 }
 
-// A failure line: what failed, the path as lines show it, and the system's reason.
-std::string FailureText(std::string_view what, std::string_view path, std::string_view reason) {
-    std::string text(what);
-    text += protocol::ShownPath(path);
-    if (!reason.empty()) {
-        text += " - ";
-        text += reason;
-    }
-    return text;
-}
+// The speed figures are measured at the first file of a step and at every this many after it.
+constexpr size_t kSpeedCadence = 20;
 
 }  // namespace
 
-// Creates the folders of SourceNewDirList, parents first; a folder whose creation waits for
+// Creates the folders of foldersToCreate, parents first; a folder whose creation waits for
 // another (several entries, a parent made later in the list) gets further passes. What is
 // still missing then gets a failure line with the system's reason.
-bool SyncEngine::CreateFolders(Page page, bool touchParents) {
+bool SyncEngine::CreateFolders(JobKind job, bool touchParents) {
     JobState& s = m_state;
-    const size_t n = s.SourceNewDirList.Count();
+    const size_t n = s.foldersToCreate.Count();
     std::vector<std::string> reasons(n);
     std::vector<bool> created(n, false);
     std::string path;
@@ -50,261 +43,221 @@ bool SyncEngine::CreateFolders(Page page, bool touchParents) {
         bool allCreated = true;
         for (size_t i = 0; i < n; ++i) {
             if (created[i]) continue;
-            if (touchParents) SetBarPosition(page, static_cast<std::int64_t>(i));
-            path.assign(s.SourceNewDirList.Line(i));
+            if (touchParents) SetBarPosition(job, static_cast<std::int64_t>(i));
+            path.assign(s.foldersToCreate.Line(i));
             if (platform::ForceDirectories(path, &reasons[i], RootOf(path))) {
                 created[i] = true;
                 if (i < s.newFolderSources.size())
-                    m_observer.ItemDone(page, Box::Copy,
+                    m_observer.ItemDone(job, WorkKind::Copy,
                                         s.newFolderSources[i] + platform::kPathSeparator);
                 Touch(path);
                 if (touchParents) Touch(platform::ParentFolder(path));
             } else {
                 allCreated = false;
             }
-            if (s.fullstop.load()) return false;
+            if (s.stopFlag.load()) return false;
         }
         if (allCreated) return true;
     }
     for (size_t i = 0; i < n; ++i)
         if (!created[i])
-            WriteFailure(page, FailureText("Directory could not be created: ",
-                                           s.SourceNewDirList.Line(i), reasons[i]));
+            WriteFailure(job,
+                         FailureText("Directory could not be created: ", s.foldersToCreate.Line(i),
+                                     reasons[i]),
+                         s.foldersToCreate.Line(i), reasons[i]);
     return true;
 }
 
-RunResult SyncEngine::RunBackup() {
-    return RunBackupOrRestore(Page::Backup);
+RunResult SyncEngine::Run(JobKind job) {
+    ClearStaleStop();
+    return job == JobKind::Transfer ? RunTransferSteps() : RunBackupOrRestore(job);
 }
 
-RunResult SyncEngine::RunRestore() {
-    return RunBackupOrRestore(Page::Restore);
+bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
+                             const platform::LocalDateTime& start, double& bytes) {
+    const PairList& list = *step.list;
+    std::string from;
+    std::string to;
+    std::string reason;
+    for (size_t i = 0; i < list.Count(); ++i) {
+        from.assign(list.From(i));
+        to.assign(list.To(i));
+        bytes += static_cast<double>(list.Size(i));
+        const std::int64_t done = Megabytes(bytes);
+        const std::string_view root = RootOf(to);
+        // A moved file replaces an older copy in the target: the collection chose it because
+        // the target has none or an older one.
+        const bool carried = step.move ? platform::FileMove(from, to, &reason, true, root)
+                                       : platform::FileCopy(from, to, &reason, root);
+        const std::string& item = step.byTarget ? to : from;
+        if (carried) {
+            if (step.touchFolders) Touch(platform::ParentFolder(to));
+            m_observer.ItemDone(job, step.work, item);
+        } else {
+            WriteFailure(job, FailureText(step.failure, item, reason), item, reason);
+        }
+        SetBarPosition(job, done);
+        if (m_state.stopFlag.load()) return false;
+        if (i % kSpeedCadence == 0) UpdateSpeed(job, start, done, step.format);
+    }
+    return true;
 }
 
-RunResult SyncEngine::RunBackupOrRestore(Page page) {
-    const bool backup = page == Page::Backup;
+RunResult SyncEngine::RunBackupOrRestore(JobKind job) {
     JobState& s = m_state;
     m_failed = false;
-    ForgetBar(page);
+    ForgetBar(job);
     m_touched.clear();
-    s.TargetDeleteFileList.Compact();
-    s.TargetDeleteDirList.Compact();
-    s.SourceNewDirList.Compact();
+    s.filesToDelete.Compact();
+    s.foldersToDelete.Compact();
+    s.foldersToCreate.Compact();
     std::string path;
 
-    // Delete files.
-    if (!s.TargetDeleteFileList.Empty()) {
-        s.HTDFList.Clear();
+    if (!s.filesToDelete.Empty()) {
+        s.undeletableFiles.Clear();
         std::vector<std::string> reasons;
         std::string reason;
-        Write(page, "Delete file(s)...");
-        const auto n = static_cast<std::int64_t>(s.TargetDeleteFileList.Count());
-        SetBar(page, 0, n - 1);
+        BeginStep(job, Step::DeleteFiles);
+        const auto n = static_cast<std::int64_t>(s.filesToDelete.Count());
+        SetBar(job, 0, n - 1);
         for (std::int64_t i = 0; i < n; ++i) {
-            SetBarPosition(page, i);
-            path.assign(s.TargetDeleteFileList.Line(static_cast<size_t>(i)));
+            SetBarPosition(job, i);
+            path.assign(s.filesToDelete.Line(static_cast<size_t>(i)));
             const std::string_view root = RootOf(path);
             platform::ClearFileAttributes(path, root);
             if (platform::FileDelete(path, &reason, root) || Gone(path)) {
                 Touch(platform::ParentFolder(path));
-                m_observer.ItemDone(page, Box::Delete, path);
+                m_observer.ItemDone(job, WorkKind::Delete, path);
             } else {
-                s.HTDFList.Add(path);
+                s.undeletableFiles.Add(path);
                 reasons.push_back(reason);
             }
-            if (s.fullstop.load()) return Stopped(page);
+            if (s.stopFlag.load()) return Stopped(job);
         }
-        if (!s.HTDFList.Empty()) {
-            Write(page, "The following file(s) could not be deleted - access denied.");
-            for (size_t i = 0; i < s.HTDFList.Count(); ++i)
-                WriteFailure(page, FailureText({}, s.HTDFList.Line(i), reasons[i]));
-            m_observer.ListFilled(page, Box::Delete, s.HTDFList.Lines());
+        if (!s.undeletableFiles.Empty()) {
+            Write(job, "The following file(s) could not be deleted - access denied.");
+            for (size_t i = 0; i < s.undeletableFiles.Count(); ++i) {
+                const std::string_view file = s.undeletableFiles.Line(i);
+                WriteFailure(job, FailureText({}, file, reasons[i]), file, reasons[i]);
+            }
+            m_observer.ListContents(job, WorkKind::Delete, s.undeletableFiles.Lines());
         }
-        s.HTDFList.Clear();
-        s.TargetDeleteFileList.Clear();
-        Write(page, "...Done");
+        s.undeletableFiles.Clear();
+        s.filesToDelete.Clear();
+        EndStep(job, Step::DeleteFiles);
     }
 
-    // Create folders.
-    if (!s.SourceNewDirList.Empty()) {
-        Write(page, "Creating new directories...");
-        SetBar(page, 0, static_cast<std::int64_t>(s.SourceNewDirList.Count()) - 1);
-        if (!CreateFolders(page, true)) return Stopped(page);
-        Write(page, "...Done");
+    if (!s.foldersToCreate.Empty()) {
+        BeginStep(job, Step::CreateFolders);
+        SetBar(job, 0, static_cast<std::int64_t>(s.foldersToCreate.Count()) - 1);
+        if (!CreateFolders(job, true)) return Stopped(job);
+        EndStep(job, Step::CreateFolders);
     }
 
     const platform::LocalDateTime start = platform::LocalNow();
 
-    // Copy files, then replace files.
-    if (!s.SourceNewFileList.Empty() || !s.TargetReplaceFileList.Empty()) {
-        Write(page, "Copy file(s)...");
-        SetBar(page, 0, s.CopySourceSize);
+    if (!s.filesToCopy.Empty() || !s.filesToReplace.Empty()) {
+        SetBar(job, 0, s.megabytesToCarry);
         double bytes = 0;
-        std::string from;
-        std::string to;
-        std::string reason;
-        const size_t copies = s.SourceNewFileList.Count();
-        for (size_t i = 0; i < copies; ++i) {
-            from.assign(s.SourceNewFileList.From(i));
-            to.assign(s.SourceNewFileList.To(i));
-            bytes += static_cast<double>(s.SourceNewFileList.Size(i));
-            const std::int64_t done = Megabytes(bytes);
-            if (platform::FileCopy(from, to, &reason, RootOf(to))) {
-                Touch(platform::ParentFolder(to));
-                m_observer.ItemDone(page, Box::Copy, from);
-            } else {
-                WriteFailure(page, FailureText("File could not be copied: ", from, reason));
-            }
-            SetBarPosition(page, done);
-            if (s.fullstop.load()) return Stopped(page);
-            if (i % 20 == 0) UpdateSpeed(start, done, SpeedFormat::A);
+        const FileStep copy{Step::CopyFiles,    WorkKind::Copy, &s.filesToCopy,
+                            "File could not be copied: ", false, false,
+                            true,               SpeedFormat::Rounded};
+        const FileStep replace{Step::ReplaceFiles, WorkKind::Replace, &s.filesToReplace,
+                               "File could not be replaced: ", true, false,
+                               true,               SpeedFormat::Cut};
+        for (const FileStep* step : {&copy, &replace}) {
+            BeginStep(job, step->step);
+            if (!RunFileStep(job, *step, start, bytes)) return Stopped(job);
+            EndStep(job, step->step);
         }
-        Write(page, "...Done");
-        if (backup) m_observer.ProtocolScrolled(page);
-
-        Write(page, "Replace file(s)...");
-        const size_t replacements = s.TargetReplaceFileList.Count();
-        for (size_t i = 0; i < replacements; ++i) {
-            from.assign(s.TargetReplaceFileList.From(i));
-            to.assign(s.TargetReplaceFileList.To(i));
-            bytes += static_cast<double>(s.TargetReplaceFileList.Size(i));
-            const std::int64_t done = Megabytes(bytes);
-            if (platform::FileCopy(from, to, &reason, RootOf(to))) {
-                Touch(platform::ParentFolder(to));
-                m_observer.ItemDone(page, Box::Replace, to);
-            } else {
-                WriteFailure(page, FailureText("File could not be replaced: ", to, reason));
-            }
-            SetBarPosition(page, done);
-            if (s.fullstop.load()) return Stopped(page);
-            if (i % 20 == 0) UpdateSpeed(start, done, SpeedFormat::B);
-        }
-        Write(page, "...Done");
-        if (backup) m_observer.ProtocolScrolled(page);
     }
 
     // Remove folders: backwards through the list, so that the deepest go first; a parent that
     // still held a folder goes in a later pass.
-    if (!s.TargetDeleteDirList.Empty()) {
-        Write(page, "Delete directories...");
-        SetBar(page, 0, static_cast<std::int64_t>(s.TargetDeleteDirList.Count()) - 1);
-        for (int pass = 0; pass < kRemovalPasses && !s.TargetDeleteDirList.Empty(); ++pass) {
-            s.TargetDeleteDirList.Compact();
-            const auto n = static_cast<std::int64_t>(s.TargetDeleteDirList.Count()) - 1;
+    if (!s.foldersToDelete.Empty()) {
+        BeginStep(job, Step::RemoveFolders);
+        SetBar(job, 0, static_cast<std::int64_t>(s.foldersToDelete.Count()) - 1);
+        for (int pass = 0; pass < kRemovalPasses && !s.foldersToDelete.Empty(); ++pass) {
+            s.foldersToDelete.Compact();
+            const auto n = static_cast<std::int64_t>(s.foldersToDelete.Count()) - 1;
             for (std::int64_t j = n; j >= 0; --j) {
-                path.assign(s.TargetDeleteDirList.Line(static_cast<size_t>(j)));
+                path.assign(s.foldersToDelete.Line(static_cast<size_t>(j)));
                 if (platform::RemoveDir(path, nullptr, RootOf(path))) {
                     Touch(platform::ParentFolder(path));
-                    m_observer.ItemDone(page, Box::Delete, path + platform::kPathSeparator);
-                    s.TargetDeleteDirList.Remove(static_cast<size_t>(j));
+                    m_observer.ItemDone(job, WorkKind::Delete, path + platform::kPathSeparator);
+                    s.foldersToDelete.Remove(static_cast<size_t>(j));
                 }
-                SetBarPosition(page, n - j);
+                SetBarPosition(job, n - j);
             }
-            if (s.fullstop.load()) return Stopped(page);
+            if (s.stopFlag.load()) return Stopped(job);
         }
-        s.TargetDeleteDirList.Compact();
-        if (!s.TargetDeleteDirList.Empty()) {
+        s.foldersToDelete.Compact();
+        if (!s.foldersToDelete.Empty()) {
             // Once more for the system's reason (a folder that goes now is no failure).
             std::vector<std::pair<std::string, std::string>> left;
             std::string reason;
-            for (size_t i = 0; i < s.TargetDeleteDirList.Count(); ++i) {
-                path.assign(s.TargetDeleteDirList.Line(i));
+            for (size_t i = 0; i < s.foldersToDelete.Count(); ++i) {
+                path.assign(s.foldersToDelete.Line(i));
                 if (!platform::RemoveDir(path, &reason, RootOf(path)))
                     left.emplace_back(path, reason);
             }
             if (!left.empty())
-                Write(page, "The following directory could not be deleted - access denied.");
-            for (const auto& [folder, why] : left) WriteFailure(page, FailureText({}, folder, why));
+                Write(job, "The following directory could not be deleted - access denied.");
+            for (const auto& [folder, why] : left)
+                WriteFailure(job, FailureText({}, folder, why), folder, why);
         }
-        Write(page, "...Done");
+        EndStep(job, Step::RemoveFolders);
     }
 
-    // End.
-    for (Box box : {Box::Copy, Box::Replace, Box::Delete}) m_observer.ListFilled(page, box, {});
-    SetBarPosition(page, 0);
-    ClearPanels();
-    if (backup) {
-        m_observer.Caption(page, Box::Delete, "Delete");
-        m_observer.Caption(page, Box::Copy, "Copy");
-        m_observer.Caption(page, Box::Replace, "Replace");
-    }
+    for (WorkKind work : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
+        m_observer.ListContents(job, work, {});
+    SetBarPosition(job, 0);
     FinishFolders(true);
-    s.TargetDeleteDirList.Clear();
-    s.SourceNewDirList.Clear();
-    s.TargetReplaceFileList.Clear();
-    s.SourceNewFileList.Clear();
-    Write(page, backup ? "Backup completed" : "Restore data completed");
-    m_observer.ProtocolScrolled(page);
-    m_observer.JobEnded(page, JobEnd::Completed);
+    s.foldersToDelete.Clear();
+    s.foldersToCreate.Clear();
+    s.filesToReplace.Clear();
+    s.filesToCopy.Clear();
+    Write(job, CompletedText(job));
+    m_observer.JobEnded(job, JobEnd::Completed);
     return {JobEnd::Completed, m_failed};
 }
 
-RunResult SyncEngine::RunTransfer() {
-    constexpr Page page = Page::Transfer;
+RunResult SyncEngine::RunTransferSteps() {
+    constexpr JobKind job = JobKind::Transfer;
     JobState& s = m_state;
     m_failed = false;
-    ForgetBar(page);
+    ForgetBar(job);
     m_touched.clear();
-    s.SourceNewDirList.Compact();
-    std::string path;
+    s.foldersToCreate.Compact();
 
     // Create folders; this step is protocolled also with nothing to create.
-    Write(page, "Creating new directories...");
-    if (!CreateFolders(page, false)) return Stopped(page);
-
+    BeginStep(job, Step::CreateFolders);
+    if (!CreateFolders(job, false)) return Stopped(job);
     const platform::LocalDateTime start = platform::LocalNow();
-    Write(page, "...Done");
-    Write(page, "Copy files...");
+    EndStep(job, Step::CreateFolders);
+
+    // A transfer target is no mirror: the folders that files go into keep their times.
     double bytes = 0;
-    std::string from;
-    std::string to;
-    std::string reason;
-    const size_t copies = s.SourceNewFileList.Count();
-    for (size_t i = 0; i < copies; ++i) {
-        from.assign(s.SourceNewFileList.From(i));
-        to.assign(s.SourceNewFileList.To(i));
-        bytes += static_cast<double>(s.SourceNewFileList.Size(i));
-        const std::int64_t done = Megabytes(bytes);
-        if (platform::FileCopy(from, to, &reason, RootOf(to)))
-            m_observer.ItemDone(page, Box::Copy, from);
-        else
-            WriteFailure(page, FailureText("File could not be copied: ", from, reason));
-        SetBarPosition(page, done);
-        if (s.fullstop.load()) return Stopped(page);
-        if (i % 20 == 0) UpdateSpeed(start, done, SpeedFormat::A);
+    const FileStep copy{Step::CopyFiles,    WorkKind::Copy, &s.filesToCopy,
+                        "File could not be copied: ", false, false,
+                        false,              SpeedFormat::Rounded};
+    const FileStep move{Step::MoveFiles,    WorkKind::Move, &s.filesToMove,
+                        "File could not be moved: ", false, true,
+                        false,              SpeedFormat::Rounded};
+    for (const FileStep* step : {&copy, &move}) {
+        BeginStep(job, step->step);
+        if (!RunFileStep(job, *step, start, bytes)) return Stopped(job);
+        EndStep(job, step->step);
     }
-    Write(page, "...Done");
 
-    Write(page, "Move files...");
-    const size_t moves = s.SourceNewMoveFileList.Count();
-    for (size_t i = 0; i < moves; ++i) {
-        from.assign(s.SourceNewMoveFileList.From(i));
-        to.assign(s.SourceNewMoveFileList.To(i));
-        bytes += static_cast<double>(s.SourceNewMoveFileList.Size(i));
-        const std::int64_t done = Megabytes(bytes);
-        // The collection chose the file because the target has none or an older one: the older
-        // copy is replaced.
-        if (platform::FileMove(from, to, &reason, true, RootOf(to)))
-            m_observer.ItemDone(page, Box::Move, from);
-        else
-            WriteFailure(page, FailureText("File could not be moved: ", from, reason));
-        SetBarPosition(page, done);
-        if (s.fullstop.load()) return Stopped(page);
-        if (i % 20 == 0) UpdateSpeed(start, done, SpeedFormat::A);
-    }
-    Write(page, "...Done");
-
-    m_observer.ListFilled(page, Box::Move, {});
-    m_observer.ListFilled(page, Box::Copy, {});
-    SetBarPosition(page, 0);
-    ClearPanels();
-    // Only the folders that the transfer created take their source folders' times: a transfer
-    // target is no mirror.
+    m_observer.ListContents(job, WorkKind::Move, {});
+    m_observer.ListContents(job, WorkKind::Copy, {});
+    SetBarPosition(job, 0);
+    // Only the folders that the transfer created take their source folders' times.
     FinishFolders();
     s.ClearCollectionLists();
-    Write(page, "Transfer completed");
-    m_observer.ProtocolScrolled(page);
-    m_observer.JobEnded(page, JobEnd::Completed);
+    Write(job, CompletedText(job));
+    m_observer.JobEnded(job, JobEnd::Completed);
     return {JobEnd::Completed, m_failed};
 }
 

@@ -5,13 +5,13 @@
 namespace corvane::engine {
 
 void JobState::ClearCollectionLists() {
-    TargetDeleteDirList.Clear();
-    SourceNewDirList.Clear();
+    foldersToDelete.Clear();
+    foldersToCreate.Clear();
     newFolderSources.clear();
-    TargetDeleteFileList.Clear();
-    TargetReplaceFileList.Clear();
-    SourceNewFileList.Clear();
-    SourceNewMoveFileList.Clear();
+    filesToDelete.Clear();
+    filesToReplace.Clear();
+    filesToCopy.Clear();
+    filesToMove.Clear();
     scannedTargetFolders.clear();
     linkedTargetFolders.clear();
     unreadableTargetFolders.clear();
@@ -22,13 +22,13 @@ void JobState::ClearCollectionLists() {
 
 void JobState::ClearAllLists() {
     ClearCollectionLists();
-    HTDFList.Clear();
+    undeletableFiles.Clear();
 }
 
 void JobState::ZeroCounters() {
-    TargetDirectories = TargetFiles = SourceDirectories = SourceFiles = 0;
-    HelpTargetSize = HelpSourceSize = HelpCopySourceSize = HelpReplaceTargetSize =
-        HelpDeleteTargetSize = 0;
+    targetFolders = targetFiles = sourceFolders = sourceFiles = 0;
+    targetBytes = sourceBytes = copyBytes = replaceBytes =
+        deleteBytes = 0;
     emptyReadFolders = 0;
 }
 

@@ -16,42 +16,42 @@ namespace corvane::engine {
 struct JobState {
     // Target-side folders with no folder of the same name on the source side (a folder before
     // the folders inside it), and target-side files with no file of the same name there.
-    PathList TargetDeleteDirList{true};
-    PathList TargetDeleteFileList{true, true};
+    PathList foldersToDelete{true};
+    PathList filesToDelete{true, true};
     // Files whose deletion failed, during the execution's delete step.
-    PathList HTDFList;
+    PathList undeletableFiles;
     // Pairs of files on both sides that differ.
-    PairList TargetReplaceFileList;
+    PairList filesToReplace;
     // Target-side folders to create, parents first, and beside each its folder on the source
     // side (as the lists show a new folder).
-    PathList SourceNewDirList;
+    PathList foldersToCreate;
     std::vector<std::string> newFolderSources;
     // Pairs of files to copy, and (a transfer with "Move new data") to move.
-    PairList SourceNewFileList;
-    PairList SourceNewMoveFileList;
+    PairList filesToCopy;
+    PairList filesToMove;
 
     // Met by the walks in all entries.
-    std::int64_t TargetDirectories = 0;
-    std::int64_t TargetFiles = 0;
-    std::int64_t SourceDirectories = 0;
-    std::int64_t SourceFiles = 0;
+    std::int64_t targetFolders = 0;
+    std::int64_t targetFiles = 0;
+    std::int64_t sourceFolders = 0;
+    std::int64_t sourceFiles = 0;
     // Byte sums.
-    double HelpTargetSize = 0;
-    double HelpSourceSize = 0;
-    double HelpCopySourceSize = 0;     // files to copy (and to move)
-    double HelpReplaceTargetSize = 0;  // files that replace (their own size)
-    double HelpDeleteTargetSize = 0;   // files to delete, looked up after the last entry
+    double targetBytes = 0;
+    double sourceBytes = 0;
+    double copyBytes = 0;     // files to copy (and to move)
+    double replaceBytes = 0;  // files that replace (their own size)
+    double deleteBytes = 0;   // files to delete, looked up after the last entry
     // Backup and restore entries with deletions whose read folder held nothing at all: the mount
     // point of an unplugged disk looks like this. Unattended runs hold their deletions back.
     std::int64_t emptyReadFolders = 0;
     // Megabyte figures, set by a collection's summary and kept until the next one sets them.
-    std::int64_t SourceSize = 0;
-    std::int64_t TargetSize = 0;
-    std::int64_t CopySourceSize = 0;  // scale of the execution's progress and time left
-    std::int64_t DeleteTargetSize = 0;
+    std::int64_t sourceMegabytes = 0;
+    std::int64_t targetMegabytes = 0;
+    std::int64_t megabytesToCarry = 0;  // scale of the execution's progress and time left
+    std::int64_t deleteMegabytes = 0;
 
     // Running the job would overwrite newer files or delete files.
-    bool filenewer = false;
+    bool overwritesOrDeletes = false;
     // How finely the coarser file system of the entry in hand keeps last-write times
     // (platform::TimeGranularityMs); the comparisons of times follow it.
     std::int64_t timeGranularityMs = 0;
@@ -59,13 +59,13 @@ struct JobState {
     // in place, which a collection otherwise removes as it meets them.
     bool lookOnly = false;
     // A stop was requested. The only field that another thread may touch.
-    std::atomic<bool> fullstop{false};
+    std::atomic<bool> stopFlag{false};
     // The walk's source and target folder of the entry in hand.
-    std::string Dir_A;
-    std::string Dir_B;
+    std::string readFolder;
+    std::string writtenFolder;
 
     // Keys (platform::PathKey) of the target folders that the last ScanTarget enumerated: in
-    // them every file is on TargetDeleteFileList with its stamp, so the comparison walk need not
+    // them every file is on filesToDelete with its stamp, so the comparison walk need not
     // ask the file system about files that are not there.
     std::unordered_set<std::string> scannedTargetFolders;
     // Keys of the target folders that the last ScanTarget reached as links: what lies behind
@@ -75,7 +75,7 @@ struct JobState {
     // with the system's reasons.
     std::vector<std::pair<std::string, std::string>> unreadableTargetFolders;
     // Links to folders in the target where the source has a real folder, as the comparison
-    // walks met them: the collection puts them on TargetDeleteFileList (a link is deleted as a
+    // walks met them: the collection puts them on filesToDelete (a link is deleted as a
     // file), after anything that could take them off again.
     std::vector<std::string> targetLinksInTheWay;
     // The written folders of the entries that the collection walked, as spelled: the execution
@@ -86,7 +86,7 @@ struct JobState {
     // the times and permissions of their source folders.
     PairList folderPairs;
 
-    // Empties the six lists that a collection empties at its start (not HTDFList), and the
+    // Empties the six lists that a collection empties at its start (not undeletableFiles), and the
     // walks' working sets.
     void ClearCollectionLists();
     // Empties all seven lists (and the walks' working sets).

@@ -2,18 +2,18 @@
 
 namespace corvane::engine {
 
-void JobObserver::ProtocolLine(Page, const std::string&) {}
-void JobObserver::ProtocolCleared(Page) {}
-void JobObserver::ProtocolScrolled(Page) {}
-void JobObserver::Failure(Page) {}
-void JobObserver::FailureCleared(Page) {}
-void JobObserver::Progress(Page, std::int64_t, std::int64_t) {}
-void JobObserver::StatusPanel(int, const std::string&) {}
-void JobObserver::Caption(Page, Box, const std::string&) {}
-void JobObserver::ListFilled(Page, Box, std::vector<std::string>) {}
-void JobObserver::ItemDone(Page, Box, std::string_view) {}
+void JobObserver::CollectionBegun(JobKind) {}
+void JobObserver::ProtocolLine(JobKind, const std::string&) {}
+void JobObserver::ItemFailed(JobKind, std::string_view, std::string_view) {}
+void JobObserver::Progress(JobKind, std::int64_t, std::int64_t) {}
+void JobObserver::TotalsFound(JobKind, const CollectionTotals&) {}
+void JobObserver::SpeedMeasured(JobKind, const SpeedReading&) {}
+void JobObserver::StepBegun(JobKind, Step) {}
+void JobObserver::StepEnded(JobKind, Step) {}
+void JobObserver::ListContents(JobKind, WorkKind, std::vector<std::string>) {}
+void JobObserver::ItemDone(JobKind, WorkKind, std::string_view) {}
 void JobObserver::JobStopped() {}
-void JobObserver::ViewReset() {}
-void JobObserver::JobEnded(Page, JobEnd) {}
+void JobObserver::WorkDiscarded() {}
+void JobObserver::JobEnded(JobKind, JobEnd) {}
 
 }  // namespace corvane::engine

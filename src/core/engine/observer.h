@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/speed.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,67 +9,84 @@
 
 namespace corvane::engine {
 
-// The job pages; the numbers are those of the protocol panes (ProtocolPane).
-enum class Page { Backup = 1, Restore = 2, Transfer = 3 };
+// The three jobs; the numbers are those of their protocols.
+enum class JobKind { Backup = 1, Restore = 2, Transfer = 3 };
 
-// The list boxes of a job page: "Copy", "Replace" and "Delete" on the backup and restore
-// pages, "Copy" and "Move" on the transfer page.
-enum class Box { Copy, Replace, Delete, Move };
+// The work that a collection finds for an item: "Copy", "Replace" and "Delete" in a backup or
+// restore, "Copy" and "Move" in a transfer. Each has a list of items.
+enum class WorkKind { Copy, Replace, Delete, Move };
+
+// The steps of an execution, in the order in which a backup or restore takes them (a transfer
+// takes CreateFolders, CopyFiles and MoveFiles).
+enum class Step { DeleteFiles, CreateFolders, CopyFiles, ReplaceFiles, RemoveFolders, MoveFiles };
 
 // How a collection or an execution ended.
 enum class JobEnd {
     NotStarted,   // a backup or restore collection of a task without entries: nothing happened
-    WorkFound,    // a collection found work: the page offers its Start button
-    NothingToDo,  // a collection found nothing: it ended through StopBackupClick (fullstop set)
-    Stopped,      // a stop request was seen: the job ended through EndJob, without a closing line
+    WorkFound,    // a collection found work: it can be executed
+    NothingToDo,  // a collection found nothing: it ended as a cancelled job (stop flag set)
+    Stopped,      // a stop request was seen: the job ended as stopped, without a closing line
     Completed,    // an execution wrote its closing line
 };
 
+// What a collection found, in files and megabytes, for its summary.
+struct CollectionTotals {
+    std::int64_t sourceFiles = 0;
+    std::int64_t sourceMegabytes = 0;
+    std::int64_t targetFiles = 0;
+    std::int64_t targetMegabytes = 0;
+    // The files that the execution carries across (copies and replacements, or copies and
+    // moves), and their megabytes: the scale of its progress and time left.
+    std::int64_t filesToCarry = 0;
+    std::int64_t megabytesToCarry = 0;
+    // Megabytes of each list of a backup or restore (a transfer leaves them 0).
+    std::int64_t copyMegabytes = 0;
+    std::int64_t replaceMegabytes = 0;
+    std::int64_t deleteMegabytes = 0;
+};
+
 // What a running job reports. All calls come from the thread that runs the job, in the order
-// in which the job does things; they carry data, never widget formatting. An implementation
-// must return quickly and must not call back into the engine, except RequestStop(). Every
-// method has an empty default, so an observer overrides only what it shows.
+// in which the job does things; they carry what happened to the job, and job_texts.h turns them
+// into the system's texts. An implementation must return quickly and must not call back into
+// the engine, except RequestStop(). Every method has an empty default, so an observer overrides
+// only what it uses.
 class JobObserver {
 public:
     virtual ~JobObserver() = default;
 
-    // A protocol line for the page's pane: the time stamp (taken when the line was written),
-    // a TAB and the text (protocol::FormatLine). The pane inserts it as its new first line.
-    virtual void ProtocolLine(Page page, const std::string& line);
-    // The page's pane is emptied (a collection starts).
-    virtual void ProtocolCleared(Page page);
-    // The pane should bring its newest line into view.
-    virtual void ProtocolScrolled(Page page);
-    // A failure line was just written: the page's "Protocol" box turns yellow.
-    virtual void Failure(Page page);
-    // The page's "Protocol" box goes back to the window colour (a backup or restore collection
-    // starts; the transfer collection leaves the colour alone).
-    virtual void FailureCleared(Page page);
+    // A collection begins: its protocol, its lists and the figures of the job before start
+    // afresh.
+    virtual void CollectionBegun(JobKind job);
+    // A line of the job's protocol: the time stamp (taken when the line was written), a '\t' and
+    // the text (protocol::FormatLine). Lines come oldest first.
+    virtual void ProtocolLine(JobKind job, const std::string& line);
+    // An item (a file or a folder) could not be handled: `path` and the system's `reason` (may
+    // be empty). Its protocol line has just been written.
+    virtual void ItemFailed(JobKind job, std::string_view path, std::string_view reason);
 
-    // The page's progress bar: position and maximum (sent when either changes).
-    virtual void Progress(Page page, std::int64_t position, std::int64_t maximum);
-    // Panel 1 to 5 of the status bar gets a text (empty: cleared). Panels 4 and 5 carry the speed
-    // and the time left during an execution.
-    virtual void StatusPanel(int panel, const std::string& text);
-    // The caption of a list box's group box ("Copy (3 MB)", "Delete", ...).
-    virtual void Caption(Page page, Box box, const std::string& caption);
-    // A list box gets its items, in list order (an empty list empties it).
-    virtual void ListFilled(Page page, Box box, std::vector<std::string> items);
-    // An item is done: the list box drops the first item equal to it (under the platform's path
-    // comparison). Items are done in list order, so it is almost always the first item.
-    virtual void ItemDone(Page page, Box box, std::string_view item);
+    // How far the job is: position and maximum (sent when either changes).
+    virtual void Progress(JobKind job, std::int64_t position, std::int64_t maximum);
+    // What the collection found, once it has walked every entry.
+    virtual void TotalsFound(JobKind job, const CollectionTotals& totals);
+    // Speed and time left of the execution's copies, replacements and moves so far.
+    virtual void SpeedMeasured(JobKind job, const SpeedReading& reading);
+    // An execution's step begins, and ends.
+    virtual void StepBegun(JobKind job, Step step);
+    virtual void StepEnded(JobKind job, Step step);
 
-    // EndJob ran (also through StopBackupClick): the three "Protocol" boxes go back to the
-    // window colour, all Start and Stop buttons are hidden and closing is allowed again.
+    // A list gets its items, in list order (an empty vector: the list is empty).
+    virtual void ListContents(JobKind job, WorkKind work, std::vector<std::string> items);
+    // An item is done: it leaves its list, the first item equal to it (under the platform's
+    // path comparison). Items are done in list order, so it is almost always the first item.
+    virtual void ItemDone(JobKind job, WorkKind work, std::string_view item);
+
+    // The job was stopped (or cancelled): no job is running or waiting to be started now.
     virtual void JobStopped();
-    // ResetJobView ran: the backup and restore pages' captions go back to "Delete", "Copy",
-    // "Replace", their list boxes are emptied and their progress bars set to 0, the status
-    // panels 1 to 5 are emptied; the window shows its tabs and "Collect Files" buttons again
-    // (by the task's kind) and hides the Stop buttons.
-    virtual void ViewReset();
+    // All lists of all jobs were emptied and their figures discarded: nothing is collected.
+    virtual void WorkDiscarded();
 
     // The collection or execution has returned; `end` says how.
-    virtual void JobEnded(Page page, JobEnd end);
+    virtual void JobEnded(JobKind job, JobEnd end);
 };
 
 }  // namespace corvane::engine

@@ -65,13 +65,13 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
     for (const DirEntry& entry : entries) {
         PathScope child(path, entry.name);
         if (entry.kind == EntryKind::File) {
-            state.TargetDeleteFileList.Add(path, entry.stamp);
-            ++state.TargetFiles;
-            state.HelpTargetSize += static_cast<double>(entry.stamp.size);
+            state.filesToDelete.Add(path, entry.stamp);
+            ++state.targetFiles;
+            state.targetBytes += static_cast<double>(entry.stamp.size);
             continue;
         }
-        if (state.TargetDeleteDirList.Find(path) == PathList::npos)
-            state.TargetDeleteDirList.Add(path);
+        if (state.foldersToDelete.Find(path) == PathList::npos)
+            state.foldersToDelete.Add(path);
         if (entry.link) state.linkedTargetFolders.insert(platform::PathKey(path));
         FolderReader sub(reader, entry.name, path);
         if (!sub.ok()) {
@@ -80,7 +80,7 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
             ScanTargetFolder(state, sub, path, guard);
             guard.Leave();
         }
-        ++state.TargetDirectories;
+        ++state.targetFolders;
     }
     if (complete)
         state.scannedTargetFolders.insert(platform::PathKey(path));
@@ -91,7 +91,7 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
 // What the comparison walk knows of the target-side folder that matches the source folder in
 // hand, so that it asks the file system only when it must.
 enum class TargetFolder {
-    Listed,   // enumerated by ScanTarget: its files are on TargetDeleteFileList
+    Listed,   // enumerated by ScanTarget: its files are on filesToDelete
     Missing,  // nothing can exist in it
     Unknown,  // ask the file system
 };
@@ -107,7 +107,7 @@ TargetFolder TargetFolderState(const JobState& state, const std::string& path,
 }
 
 // The counterpart of a source file on the target side: a file of the same path (the target
-// lookup), with its stamp, and its slot on TargetDeleteFileList (npos when it is not there).
+// lookup), with its stamp, and its slot on filesToDelete (npos when it is not there).
 struct Counterpart {
     bool found = false;
     FileStamp stamp;
@@ -117,10 +117,10 @@ struct Counterpart {
 Counterpart LookUpCounterpart(const JobState& state, const std::string& path, TargetFolder folder) {
     Counterpart c;
     if (folder == TargetFolder::Missing) return c;
-    c.slot = state.TargetDeleteFileList.Find(path);
+    c.slot = state.filesToDelete.Find(path);
     if (c.slot != PathList::npos) {
         c.found = true;
-        c.stamp = state.TargetDeleteFileList.Stamp(c.slot);
+        c.stamp = state.filesToDelete.Stamp(c.slot);
     } else if (folder == TargetFolder::Unknown) {
         c.found = platform::LookupFile(path, c.stamp);
     }
@@ -150,12 +150,12 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
             case SourceRecord::Kind::Link: {
                 PathScope sourceChild(source, entry.name);
                 PathScope targetChild(target, entry.name);
-                state.HelpSourceSize += static_cast<double>(entry.stamp.size);
-                ++state.SourceFiles;
+                state.sourceBytes += static_cast<double>(entry.stamp.size);
+                ++state.sourceFiles;
                 const Counterpart counterpart = LookUpCounterpart(state, target, targetFolder);
                 onFile(source, target, entry.stamp, counterpart);
                 if (counterpart.slot != PathList::npos)
-                    state.TargetDeleteFileList.Remove(counterpart.slot);
+                    state.filesToDelete.Remove(counterpart.slot);
                 continue;
             }
             default:
@@ -163,7 +163,7 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
         }
         PathScope sourceChild(source, entry.name);
         PathScope targetChild(target, entry.name);
-        ++state.SourceDirectories;
+        ++state.sourceFolders;
         state.folderPairs.Add(source, target);
         // A link in the target where the source has a folder may lead anywhere: it goes as a
         // link, and a real folder takes its place, filled as a new one.
@@ -173,21 +173,21 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
                 linkInTheWay = true;
             } else if (targetFolder == TargetFolder::Listed) {
                 // A link is listed as an item of its own; it goes with the links in the way.
-                const size_t fileSlot = state.TargetDeleteFileList.Find(target);
-                if (fileSlot != PathList::npos && state.TargetDeleteFileList.Stamp(fileSlot).link) {
+                const size_t fileSlot = state.filesToDelete.Find(target);
+                if (fileSlot != PathList::npos && state.filesToDelete.Stamp(fileSlot).link) {
                     linkInTheWay = true;
-                    state.TargetDeleteFileList.Remove(fileSlot);
+                    state.filesToDelete.Remove(fileSlot);
                 }
             } else {
                 FileStamp found;
                 linkInTheWay = platform::LookupFile(target, found) && found.link;
             }
         }
-        const size_t slot = state.TargetDeleteDirList.Find(target);
-        if (slot != PathList::npos) state.TargetDeleteDirList.Remove(slot);
+        const size_t slot = state.foldersToDelete.Find(target);
+        if (slot != PathList::npos) state.foldersToDelete.Remove(slot);
         if (linkInTheWay) state.targetLinksInTheWay.push_back(target);
         if (slot == PathList::npos || linkInTheWay) {
-            state.SourceNewDirList.Add(target);
+            state.foldersToCreate.Add(target);
             state.newFolderSources.push_back(source);
         }
         if (entry.kind == SourceRecord::Kind::Folder)
@@ -216,7 +216,7 @@ bool Covered(const std::unordered_set<std::string>& folders, std::string_view pa
 // a folder that the target walk reached through a link.
 void KeepProtected(JobState& state, const Protected& protect) {
     if (protect.empty() && state.linkedTargetFolders.empty()) return;
-    for (PathList* list : {&state.TargetDeleteFileList, &state.TargetDeleteDirList}) {
+    for (PathList* list : {&state.filesToDelete, &state.foldersToDelete}) {
         for (size_t slot = 0; slot < list->SlotCount(); ++slot) {
             if (!list->Holds(slot)) continue;
             const std::string_view line = list->Line(slot);
@@ -328,20 +328,20 @@ void CompareSource(JobState& state, const SourceRecord& record, std::string_view
                  const Counterpart& counterpart) {
             const std::int64_t step = state.timeGranularityMs;
             if (!counterpart.found) {
-                state.SourceNewFileList.Add(from, to, stamp.size);
-                state.HelpCopySourceSize += static_cast<double>(stamp.size);
+                state.filesToCopy.Add(from, to, stamp.size);
+                state.copyBytes += static_cast<double>(stamp.size);
             } else if (stamp.link || counterpart.stamp.link) {
                 // A link equals only a link with the same target text.
                 if (!(stamp.link && counterpart.stamp.link && platform::SameLinks(from, to))) {
-                    state.TargetReplaceFileList.Add(from, to, stamp.size);
-                    state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
+                    state.filesToReplace.Add(from, to, stamp.size);
+                    state.replaceBytes += static_cast<double>(stamp.size);
                 }
             } else if (counterpart.stamp.size != stamp.size ||
                        !SameTime(counterpart.stamp.lastWriteMs, stamp.lastWriteMs, step)) {
                 if (OlderTime(stamp.lastWriteMs, counterpart.stamp.lastWriteMs, step))
-                    state.filenewer = true;
-                state.TargetReplaceFileList.Add(from, to, stamp.size);
-                state.HelpReplaceTargetSize += static_cast<double>(stamp.size);
+                    state.overwritesOrDeletes = true;
+                state.filesToReplace.Add(from, to, stamp.size);
+                state.replaceBytes += static_cast<double>(stamp.size);
             }
         });
 }
@@ -353,7 +353,7 @@ void ScanTransferSource(JobState& state, std::string_view source, std::string_vi
 
 void ScanTransferSource(JobState& state, const SourceRecord& record, std::string_view source,
                         std::string_view target, std::uint8_t option) {
-    PairList& list = option == 0 ? state.SourceNewFileList : state.SourceNewMoveFileList;
+    PairList& list = option == 0 ? state.filesToCopy : state.filesToMove;
     WalkSource(state, record, source, target,
                [&state, &list](const std::string& from, const std::string& to,
                                const FileStamp& stamp, const Counterpart& counterpart) {
@@ -364,7 +364,7 @@ void ScanTransferSource(JobState& state, const SourceRecord& record, std::string
                                                        stamp.lastWriteMs, state.timeGranularityMs))
                        return;
                    list.Add(from, to, stamp.size);
-                   state.HelpCopySourceSize += static_cast<double>(stamp.size);
+                   state.copyBytes += static_cast<double>(stamp.size);
                });
 }
 

@@ -38,16 +38,16 @@ bool SameTime(std::int64_t aMs, std::int64_t bMs, std::int64_t granularityMs);
 // Whether the target's time is older than the source's by at least one such step.
 bool OlderTime(std::int64_t targetMs, std::int64_t sourceMs, std::int64_t granularityMs);
 
-// Lists the whole target tree as deletion candidates: every file on TargetDeleteFileList (with
-// its stamp), every folder not yet there on TargetDeleteDirList, a folder before the folders
-// inside it. Counts TargetFiles, TargetDirectories and HelpTargetSize.
+// Lists the whole target tree as deletion candidates: every file on filesToDelete (with
+// its stamp), every folder not yet there on foldersToDelete, a folder before the folders
+// inside it. Counts targetFiles, targetFolders and targetBytes.
 void ScanTarget(JobState& state, std::string_view target);
 
 // Backup and restore: compares the source tree with the target tree that ScanTarget has just
-// listed. Folders found on both sides leave TargetDeleteDirList, missing ones go to
-// SourceNewDirList; files missing on the target side go to SourceNewFileList, files that differ
-// in size or time (to the millisecond) to TargetReplaceFileList (filenewer when the target copy
-// is newer); every target file found again leaves TargetDeleteFileList.
+// listed. Folders found on both sides leave foldersToDelete, missing ones go to
+// foldersToCreate; files missing on the target side go to filesToCopy, files that differ
+// in size or time (to the millisecond) to filesToReplace (overwritesOrDeletes when the target copy
+// is newer); every target file found again leaves filesToDelete.
 void CompareSource(JobState& state, std::string_view source, std::string_view target);
 // The same on a record of the source folder's walk (SourceRecord::Walk), which another thread
 // may have made while this one ran ScanTarget.
@@ -55,8 +55,8 @@ void CompareSource(JobState& state, const SourceRecord& record, std::string_view
                    std::string_view target);
 
 // Transfer: the same walk, selecting source files that are missing on the target side or whose
-// target copy is older; option 0 copies them (SourceNewFileList), any other value moves them
-// (SourceNewMoveFileList). Sizes are not compared.
+// target copy is older; option 0 copies them (filesToCopy), any other value moves them
+// (filesToMove). Sizes are not compared.
 void ScanTransferSource(JobState& state, std::string_view source, std::string_view target,
                         std::uint8_t option);
 void ScanTransferSource(JobState& state, const SourceRecord& record, std::string_view source,

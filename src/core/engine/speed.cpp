@@ -25,7 +25,7 @@ std::string Chars(double value, std::chars_format format, int precision) {
 
 }  // namespace
 
-std::string FormatA(double value) {
+std::string FormatRounded(double value) {
     if (!std::isfinite(value)) return Chars(value, std::chars_format::general, 6);
     // Six significant digits first, as a six-digit fixed format does.
     const std::string scientific = Chars(value, std::chars_format::scientific, 5);  // 1.23457e+06
@@ -38,7 +38,7 @@ std::string FormatA(double value) {
            std::to_string(std::abs(exponent));
 }
 
-std::string FormatB(double value) {
+std::string FormatCut(double value) {
     if (!std::isfinite(value)) return Chars(value, std::chars_format::general, 6);
     // Cut on the decimal digits, not on value * 100, which is 229.99999... for 2.3.
     std::string text = Chars(value, std::chars_format::fixed, 9);
@@ -50,20 +50,15 @@ std::string FormatB(double value) {
     return WithSeparator(text);
 }
 
-std::optional<SpeedTexts> SpeedFigures(double elapsedSeconds, std::int64_t megabytesDone,
-                                       std::int64_t copySourceSize, SpeedFormat format) {
+std::optional<SpeedReading> MeasureSpeed(double elapsedSeconds, std::int64_t megabytesDone,
+                                         std::int64_t megabytesTotal, SpeedFormat format) {
     if (elapsedSeconds <= 0) return std::nullopt;
-    const double speed = (static_cast<double>(megabytesDone) + 0.001) / elapsedSeconds;
-    const double minutes = static_cast<double>(copySourceSize - megabytesDone) / speed / 60;
-    SpeedTexts texts;
-    if (format == SpeedFormat::A) {
-        texts.speed = FormatA(speed) + " MB/s";
-        texts.timeLeft = minutes >= 2 ? FormatA(minutes) + " min" : FormatA(minutes * 60) + " s";
-    } else {
-        texts.speed = std::to_string(static_cast<std::int64_t>(std::trunc(speed))) + " MB/s";
-        texts.timeLeft = minutes >= 2 ? FormatB(minutes) + " min" : FormatB(minutes * 60) + " s";
-    }
-    return texts;
+    SpeedReading reading;
+    reading.megabytesPerSecond = (static_cast<double>(megabytesDone) + 0.001) / elapsedSeconds;
+    reading.minutesLeft = static_cast<double>(megabytesTotal - megabytesDone) /
+                          reading.megabytesPerSecond / 60;
+    reading.format = format;
+    return reading;
 }
 
 double ElapsedSeconds(const platform::LocalDateTime& start, const platform::LocalDateTime& now) {

@@ -1,44 +1,56 @@
 #include "engine/sync_engine.h"
 
+#include "engine/job_texts.h"
+
 #include "platform/fileops.h"
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
 
 namespace corvane::engine {
 
-void SyncEngine::Write(Page page, std::string_view text) {
-    m_observer.ProtocolLine(page, protocol::FormatLine(text));
+void SyncEngine::Write(JobKind job, std::string_view text) {
+    m_observer.ProtocolLine(job, protocol::FormatLine(text));
 }
 
-void SyncEngine::WriteFailure(Page page, std::string_view text) {
-    Write(page, text);
+void SyncEngine::WriteFailure(JobKind job, std::string_view text, std::string_view path,
+                              std::string_view reason) {
+    Write(job, text);
     m_failed = true;
     ++m_report.failures;
-    m_observer.Failure(page);
+    m_observer.ItemFailed(job, path, reason);
 }
 
-void SyncEngine::SetBar(Page page, std::int64_t position, std::int64_t maximum) {
-    Bar& bar = m_bars[static_cast<size_t>(page) - 1];
+void SyncEngine::BeginStep(JobKind job, Step step) {
+    m_observer.StepBegun(job, step);
+    Write(job, StepBegunText(job, step));
+}
+
+void SyncEngine::EndStep(JobKind job, Step step) {
+    Write(job, kStepEndedText);
+    m_observer.StepEnded(job, step);
+}
+
+void SyncEngine::SetBar(JobKind job, std::int64_t position, std::int64_t maximum) {
+    Bar& bar = m_bars[static_cast<size_t>(job) - 1];
     if (bar.position == position && bar.maximum == maximum) return;
     bar = {position, maximum};
-    m_observer.Progress(page, position, maximum);
+    m_observer.Progress(job, position, maximum);
 }
 
-void SyncEngine::SetBarPosition(Page page, std::int64_t position) {
-    SetBar(page, position, m_bars[static_cast<size_t>(page) - 1].maximum);
+void SyncEngine::SetBarPosition(JobKind job, std::int64_t position) {
+    SetBar(job, position, m_bars[static_cast<size_t>(job) - 1].maximum);
 }
 
-void SyncEngine::ClearPanels() {
-    for (int panel = 1; panel <= 5; ++panel) m_observer.StatusPanel(panel, {});
+void SyncEngine::UpdateSpeed(JobKind job, const platform::LocalDateTime& start,
+                             std::int64_t megabytesDone, SpeedFormat format) {
+    const auto reading = MeasureSpeed(ElapsedSeconds(start, platform::LocalNow()), megabytesDone,
+                                      m_state.megabytesToCarry, format);
+    if (reading) m_observer.SpeedMeasured(job, *reading);
 }
 
-void SyncEngine::UpdateSpeed(const platform::LocalDateTime& start, std::int64_t megabytesDone,
-                             SpeedFormat format) {
-    const auto texts = SpeedFigures(ElapsedSeconds(start, platform::LocalNow()), megabytesDone,
-                                    m_state.CopySourceSize, format);
-    if (!texts) return;
-    m_observer.StatusPanel(4, texts->speed);
-    m_observer.StatusPanel(5, texts->timeLeft);
+void SyncEngine::ClearStaleStop() {
+    m_state.stopFlag.store(false);
+    if (m_stopRequests.load() != m_stopsSeen) m_state.stopFlag.store(true);
 }
 
 void SyncEngine::Touch(std::string_view targetFolder) {
@@ -74,38 +86,46 @@ std::string_view SyncEngine::RootOf(std::string_view path) const {
     return root;
 }
 
-void SyncEngine::SkipDeletions() {
-    m_state.TargetDeleteFileList.Compact();
-    m_report.deletionsHeldBack += static_cast<std::int64_t>(m_state.TargetDeleteFileList.Count());
-    m_state.TargetDeleteFileList.Clear();
-    m_state.TargetDeleteDirList.Clear();
+void SyncEngine::SkipDeletions(JobKind job) {
+    m_state.filesToDelete.Compact();
+    m_report.deletionsHeldBack += static_cast<std::int64_t>(m_state.filesToDelete.Count());
+    m_state.filesToDelete.Clear();
+    m_state.foldersToDelete.Clear();
+    m_observer.ListContents(job, WorkKind::Delete, {});
 }
 
-void SyncEngine::EndJob() {
+void SyncEngine::EndStopped() {
     m_observer.JobStopped();
     m_state.ClearCollectionLists();
-    ResetJobView();
+    DiscardWork();
+    ForgetStopRequests();
 }
 
-void SyncEngine::StopBackupClick() {
-    m_state.fullstop.store(true);
-    EndJob();
+void SyncEngine::CancelJob() {
+    m_state.stopFlag.store(true);
+    EndStopped();
 }
 
-void SyncEngine::ResetJobView() {
+void SyncEngine::DiscardWork() {
     m_state.ClearAllLists();
     m_touched.clear();
-    m_bars[static_cast<size_t>(Page::Backup) - 1].position = 0;
-    m_bars[static_cast<size_t>(Page::Restore) - 1].position = 0;
-    m_observer.ViewReset();
+    m_bars[static_cast<size_t>(JobKind::Backup) - 1].position = 0;
+    m_bars[static_cast<size_t>(JobKind::Restore) - 1].position = 0;
+    m_observer.WorkDiscarded();
 }
 
-RunResult SyncEngine::Stopped(Page page) {
+RunResult SyncEngine::Stopped(JobKind job) {
     // What the job changed before the stop is left in step, folder times included.
     FinishFolders();
-    EndJob();
-    m_observer.JobEnded(page, JobEnd::Stopped);
+    EndStopped();
+    m_observer.JobEnded(job, JobEnd::Stopped);
     return {JobEnd::Stopped, m_failed};
+}
+
+JobEnd SyncEngine::CollectionStopped(JobKind job) {
+    EndStopped();
+    m_observer.JobEnded(job, JobEnd::Stopped);
+    return JobEnd::Stopped;
 }
 
 }  // namespace corvane::engine

@@ -3,10 +3,13 @@
 #include "engine/job_state.h"
 #include "engine/observer.h"
 #include "engine/source_record.h"
+#include "engine/work_list.h"
 #include "engine/speed.h"
+#include "platform/clock.h"
 #include "tasks/task.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,10 +42,10 @@ struct JobReport {
 // on one job state, reporting through an observer.
 //
 // Threads: one job at a time runs on one worker thread, which calls the Collect... and Run...
-// functions (and EndJob, StopBackupClick, ResetJobView). Another thread may only call
-// RequestStop(), which sets `fullstop`; the job sees it at its next check point, empties the
-// lists through EndJob on the worker side and returns JobEnd::Stopped. The observer is called
-// on the worker thread.
+// functions (and EndStopped, CancelJob, DiscardWork). Another thread may only call
+// RequestStop(), which sets `stopFlag`; the job sees it at its next check point, empties the
+// lists through EndStopped on the worker side and returns JobEnd::Stopped. The observer is
+// called on the worker thread.
 class SyncEngine {
 public:
     explicit SyncEngine(JobObserver& observer) : m_observer(observer) {}
@@ -52,61 +55,97 @@ public:
     JobState& state() { return m_state; }
     const JobState& state() const { return m_state; }
 
-    // Collections ("Collect Files" on the three job pages). Each clears `fullstop` when it
-    // begins, walks the task's entries in order and leaves the work lists for its execution:
-    // WorkFound; NothingToDo (ended through StopBackupClick); Stopped (ended through EndJob);
-    // NotStarted (a backup or restore of a task without entries).
-    JobEnd CollectBackup(const tasks::Task& task);
-    JobEnd CollectRestore(const tasks::Task& task);
-    JobEnd CollectTransfer(const tasks::Task& task);
+    // Collections. Each clears `stopFlag` when it begins, walks the task's entries in order and
+    // leaves the work lists for its execution: WorkFound; NothingToDo (ended through
+    // CancelJob); Stopped (ended through EndStopped); NotStarted (a backup or restore of a task
+    // without entries).
+    JobEnd Collect(JobKind job, const tasks::Task& task);
+    JobEnd CollectBackup(const tasks::Task& task) { return Collect(JobKind::Backup, task); }
+    JobEnd CollectRestore(const tasks::Task& task) { return Collect(JobKind::Restore, task); }
+    JobEnd CollectTransfer(const tasks::Task& task) { return Collect(JobKind::Transfer, task); }
 
     // Executions: carry out the lists of the collection before, protocol every step, and return
-    // with the lists empty (Completed, after the closing line; or Stopped, through EndJob). The
-    // caller clears `fullstop` before it starts one (the Start handlers do).
-    RunResult RunBackup();
-    RunResult RunRestore();
-    RunResult RunTransfer();
+    // with the lists empty (Completed, after the closing line; or Stopped, through EndStopped).
+    // An execution clears the stop flag that an earlier job left set; a stop requested since
+    // the collection began that no job has ended through yet stops it at its first check.
+    RunResult Run(JobKind job);
+    RunResult RunBackup() { return Run(JobKind::Backup); }
+    RunResult RunRestore() { return Run(JobKind::Restore); }
+    RunResult RunTransfer() { return Run(JobKind::Transfer); }
 
     // What the last collection and its execution left undone.
     const JobReport& report() const { return m_report; }
 
     // Drops the deletions that a backup or restore collection found (files and folders), for a
     // deletion guard of an unattended run; the report counts the files held back.
-    void SkipDeletions();
+    void SkipDeletions(JobKind job);
 
-    // The job ends because a stop was requested: the lists are emptied and the view reset.
-    void EndJob();
-    // The Stop button when no job runs (and a collection that found nothing): sets `fullstop`,
-    // then EndJob.
-    void StopBackupClick();
-    // Brings the job view back to rest and empties all seven lists.
-    void ResetJobView();
+    // The job ends because a stop was requested: the lists are emptied and the work discarded.
+    void EndStopped();
+    // A stop while no job runs (and the end of a collection that found nothing): sets
+    // `stopFlag`, then EndStopped.
+    void CancelJob();
+    // Empties all seven lists and discards what was collected.
+    void DiscardWork();
 
     // Thread-safe: asks the running job to stop at its next check point.
-    void RequestStop() { m_state.fullstop.store(true); }
-    bool StopRequested() const { return m_state.fullstop.load(); }
+    void RequestStop() {
+        m_stopRequests.fetch_add(1);
+        m_state.stopFlag.store(true);
+    }
+    bool StopRequested() const { return m_state.stopFlag.load(); }
 
 private:
-    JobEnd CollectBackupOrRestore(const tasks::Task& task, Page page);
-    // Tests the folders of entry i (Dir_A and Dir_B set); when they are unreachable or overlap,
-    // writes the entry line and why it is passed over, and returns false.
-    bool EntryExecutable(const tasks::Task& task, size_t i, Page page);
-    RunResult RunBackupOrRestore(Page page);
-    RunResult Stopped(Page page);
-    void ReportUnreadableFolders(Page page, const SourceRecord& record);
+    JobEnd CollectBackupOrRestore(const tasks::Task& task, JobKind job);
+    JobEnd CollectTransferEntries(const tasks::Task& task);
+    // Tests the folders of entry i (readFolder and writtenFolder set); when they are
+    // unreachable or overlap, writes the entry line and why it is passed over, and returns
+    // false.
+    bool EntryCanRun(const tasks::Task& task, size_t i, JobKind job);
+    RunResult RunBackupOrRestore(JobKind job);
+    RunResult RunTransferSteps();
+    RunResult Stopped(JobKind job);
+    JobEnd CollectionStopped(JobKind job);
+    // The totals of the collection just made (after its last entry), reported.
+    CollectionTotals ReportTotals(JobKind job);
+    void ReportUnreadableFolders(JobKind job, const SourceRecord& record);
     // False when a stop was requested.
-    bool CreateFolders(Page page, bool touchParents);
+    bool CreateFolders(JobKind job, bool touchParents);
     void FinishFolders(bool everyPair = false);
+    // An execution's start: clears the stop flag that an earlier job left set; a stop that was
+    // requested and has not ended a job yet keeps it set.
+    void ClearStaleStop();
+    // The stops requested so far are done with: a job ended through them, or a collection
+    // begins (it starts afresh, as a new job).
+    void ForgetStopRequests() { m_stopsSeen = m_stopRequests.load(); }
 
-    void Write(Page page, std::string_view text);
-    void WriteFailure(Page page, std::string_view text);
-    void SetBar(Page page, std::int64_t position, std::int64_t maximum);
-    void SetBarPosition(Page page, std::int64_t position);
+    // One file step of an execution: carries every item of its list across, in list order.
+    struct FileStep {
+        Step step;
+        WorkKind work;
+        const PairList* list;
+        std::string_view failure;  // the failure line's beginning
+        bool byTarget;             // the item done and the failure name the target file
+        bool move;                 // the file is moved instead of copied
+        bool touchFolders;         // the target folders take their sources' times afterwards
+        SpeedFormat format;
+    };
+    // False when a stop was requested. `bytes` counts the bytes carried across by the steps of
+    // the execution so far.
+    bool RunFileStep(JobKind job, const FileStep& step, const platform::LocalDateTime& start,
+                     double& bytes);
+
+    void BeginStep(JobKind job, Step step);
+    void EndStep(JobKind job, Step step);
+    void Write(JobKind job, std::string_view text);
+    void WriteFailure(JobKind job, std::string_view text, std::string_view path,
+                      std::string_view reason);
+    void SetBar(JobKind job, std::int64_t position, std::int64_t maximum);
+    void SetBarPosition(JobKind job, std::int64_t position);
     // The window may have reset the bar between jobs: send its next position whatever it is.
-    void ForgetBar(Page page) { m_bars[static_cast<size_t>(page) - 1].position = -1; }
-    void ClearPanels();
-    void UpdateSpeed(const platform::LocalDateTime& start, std::int64_t megabytesDone,
-                     SpeedFormat format);
+    void ForgetBar(JobKind job) { m_bars[static_cast<size_t>(job) - 1].position = -1; }
+    void UpdateSpeed(JobKind job, const platform::LocalDateTime& start,
+                     std::int64_t megabytesDone, SpeedFormat format);
     void Touch(std::string_view targetFolder);
     // The written folder of the entry that a target path lies in ("" when none holds it).
     std::string_view RootOf(std::string_view path) const;
@@ -123,6 +162,9 @@ private:
     JobReport m_report;
     // Target folders whose entries an execution changed (keys), for FinishFolders.
     std::unordered_set<std::string> m_touched;
+    // Stop requests made, and those of them done with.
+    std::atomic<std::uint64_t> m_stopRequests{0};
+    std::uint64_t m_stopsSeen = 0;
 };
 
 }  // namespace corvane::engine

@@ -18,7 +18,7 @@ std::string FormatLine(const platform::LocalDateTime& moment, std::string_view t
 // The same with the time taken now.
 std::string FormatLine(std::string_view text);
 
-// A path (or name) as protocol lines, list boxes and the dry run show it: a line feed, a carriage
+// A path (or name) as protocol lines, job lists and the dry run show it: a line feed, a carriage
 // return and a tab as \n, \r and \t, other control characters as \xNN, so that a path stays
 // on its one line whatever its names hold. Everything else is left as it is.
 std::string ShownPath(std::string_view path);

@@ -20,7 +20,7 @@ enum class CollectionEnd {
 struct CollectionResult {
     CollectionEnd end = CollectionEnd::NothingToDo;
     // A backup would overwrite newer target files or delete files.
-    bool filenewer = false;
+    bool overwritesOrDeletes = false;
     // A backup's files on the delete list (entries that keep deleted files put none there), and
     // the files its walks met in the target folders of all entries.
     std::int64_t filesToDelete = 0;
@@ -56,15 +56,14 @@ class PassObserver {
 public:
     virtual ~PassObserver() = default;
 
-    // A line for the schedule's protocol pane: time stamp, TAB, text; the pane inserts it as
-    // its new first line.
+    // A line of the pass's protocol: time stamp, '\t', text. Lines come oldest first.
     virtual void ProtocolLine(const std::string& line) = 0;
-    // The pane brings its newest line into view (after each "Task completed").
-    virtual void ProtocolScrolled() {}
+    // A file's task has been run (its "Task completed" line was just written).
+    virtual void TaskDone() {}
     // The file was read: its task is the open task now, as after opening the file by hand.
     virtual void TaskLoaded(const std::string& path, const tasks::Task& task);
-    // Every listed file has had its turn: the window shows its tabs again and empties the job
-    // pages. The pass's closing line follows.
+    // Every listed file has had its turn: the jobs are at rest again. The pass's closing line
+    // follows.
     virtual void FilesDone() {}
 };
 
@@ -93,7 +92,7 @@ public:
     // writes "Scheduled tasks ", skips files that do not exist without a line, loads each
     // other file (a file that cannot be loaded gets a line with its path and the reason, and
     // the pass goes on), writes "Execute " + path, collects and runs its job, writes "Task
-    // completed"; then FilesDone and the closing line (time stamp and TAB alone).
+    // completed"; then FilesDone and the closing line (time stamp and '\t' alone).
     // A job that finds nothing to do does not end the schedule; only RequestStop does: then
     // the job in hand ends and no later file runs.
     PassEnd Run(std::vector<std::string> paths, const PassOptions& options = {});

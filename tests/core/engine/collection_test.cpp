@@ -37,7 +37,7 @@ protected:
     tasks::Task Backup(std::uint8_t option = 0) {
         return MakeTask(tasks::kDataBackup, {{S(), T(), option}});
     }
-    Lines& BackupLines() { return recorder.lines[Page::Backup]; }
+    Lines& BackupLines() { return recorder.lines[JobKind::Backup]; }
 };
 
 TEST_F(Collection, BackupIntoAnEmptyTarget) {
@@ -49,20 +49,20 @@ TEST_F(Collection, BackupIntoAnEmptyTarget) {
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
     EXPECT_EQ(BackupLines(), (Lines{"1/1 " + tasks::ListLine(task.kind, task.entries[0]),
                                     "Backup target: 0 directories, 0 files"}));
-    EXPECT_EQ(state.SourceNewDirList.Lines(), Lines{T("a")});
-    EXPECT_EQ(Sorted(recorder.Items(Page::Backup, Box::Copy)),
+    EXPECT_EQ(state.foldersToCreate.Lines(), Lines{T("a")});
+    EXPECT_EQ(Sorted(recorder.Items(JobKind::Backup, WorkKind::Copy)),
               Sorted({S("a/"), S("a/f1"), S("f2")}));
-    EXPECT_TRUE(recorder.Items(Page::Backup, Box::Replace).empty());
-    EXPECT_TRUE(recorder.Items(Page::Backup, Box::Delete).empty());
+    EXPECT_TRUE(recorder.Items(JobKind::Backup, WorkKind::Replace).empty());
+    EXPECT_TRUE(recorder.Items(JobKind::Backup, WorkKind::Delete).empty());
     EXPECT_EQ(recorder.panels[1], "2 source files (0 MB)");
     EXPECT_EQ(recorder.panels[2], "0 target files (0 MB)");
     EXPECT_EQ(recorder.panels[3], "Backup 2 files (0 MB)");
-    EXPECT_EQ((recorder.captions[{Page::Backup, Box::Copy}]), "Copy (0 MB)");
-    EXPECT_EQ((recorder.captions[{Page::Backup, Box::Replace}]), "Replace (0 MB)");
-    EXPECT_EQ((recorder.captions[{Page::Backup, Box::Delete}]), "Delete (0 MB)");
-    EXPECT_FALSE(state.filenewer);
-    EXPECT_EQ(state.CopySourceSize, 0);
-    EXPECT_EQ(recorder.bars[Page::Backup], (std::pair<std::int64_t, std::int64_t>{0, 0}));
+    EXPECT_EQ((recorder.captions[{JobKind::Backup, WorkKind::Copy}]), "Copy (0 MB)");
+    EXPECT_EQ((recorder.captions[{JobKind::Backup, WorkKind::Replace}]), "Replace (0 MB)");
+    EXPECT_EQ((recorder.captions[{JobKind::Backup, WorkKind::Delete}]), "Delete (0 MB)");
+    EXPECT_FALSE(state.overwritesOrDeletes);
+    EXPECT_EQ(state.megabytesToCarry, 0);
+    EXPECT_EQ(recorder.bars[JobKind::Backup], (std::pair<std::int64_t, std::int64_t>{0, 0}));
     EXPECT_EQ(recorder.ends, std::vector<JobEnd>{JobEnd::WorkFound});
 }
 
@@ -70,7 +70,7 @@ TEST_F(Collection, NothingChangedEndsLikeAStop) {
     MakeFile(S("a/f"), "x");
     MakeFile(T("a/f"), "x");
     EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
-    EXPECT_TRUE(state.fullstop.load());
+    EXPECT_TRUE(state.stopFlag.load());
     EXPECT_TRUE(test::AllListsEmpty(state));
     EXPECT_EQ(recorder.stopped, 1);
     EXPECT_EQ(recorder.resets, 1);
@@ -96,8 +96,8 @@ TEST_F(Collection, ListsFollowTheNameOrderOfEachFolder) {
                                        S("f13"),  S("f22"), S("f4"), S("sub/Y"), S("sub/z")}
                                : Lines{S("sub/"), S("a"),  S("B"),     S("f1"),   S("f13"),
                                        S("f22"),  S("f4"), S("sub/Y"), S("sub/z")};
-    EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy), expected);
-    EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete),
+    EXPECT_EQ(recorder.Items(JobKind::Backup, WorkKind::Copy), expected);
+    EXPECT_EQ(recorder.Items(JobKind::Backup, WorkKind::Delete),
               (Lines{T("old1"), T("Old10"), T("old9"), T("x/J"), T("x/k"), T("x/")}));
 }
 
@@ -107,9 +107,9 @@ TEST_F(Collection, NewAndExtraEmptyFoldersAreWork) {
     fs::create_directories(S("only/an/empty"));
     fs::create_directories(T("empty-target-folder"));
     EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
-    EXPECT_EQ(recorder.Items(Page::Backup, Box::Copy),
+    EXPECT_EQ(recorder.Items(JobKind::Backup, WorkKind::Copy),
               (Lines{S("only/"), S("only/an/"), S("only/an/empty/")}));
-    EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete), Lines{T("empty-target-folder/")});
+    EXPECT_EQ(recorder.Items(JobKind::Backup, WorkKind::Delete), Lines{T("empty-target-folder/")});
     EXPECT_FALSE(fs::exists(T("only")));
     EXPECT_TRUE(fs::exists(T("empty-target-folder")));
 }
@@ -118,10 +118,10 @@ TEST_F(Collection, ADeletedSourceFileIsOnTheDeleteList) {
     fs::create_directory(S());
     MakeFile(T("gone"), std::string(1572864, 'g'));  // 1.5 MB
     EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
-    EXPECT_EQ(recorder.Items(Page::Backup, Box::Delete), Lines{T("gone")});
-    EXPECT_EQ(state.DeleteTargetSize, 2);
-    EXPECT_EQ((recorder.captions[{Page::Backup, Box::Delete}]), "Delete (2 MB)");
-    EXPECT_TRUE(state.filenewer);
+    EXPECT_EQ(recorder.Items(JobKind::Backup, WorkKind::Delete), Lines{T("gone")});
+    EXPECT_EQ(state.deleteMegabytes, 2);
+    EXPECT_EQ((recorder.captions[{JobKind::Backup, WorkKind::Delete}]), "Delete (2 MB)");
+    EXPECT_TRUE(state.overwritesOrDeletes);
 
     // "Keep deleted files" drops it.
     EXPECT_EQ(engine.CollectBackup(Backup(1)), JobEnd::NothingToDo);
@@ -144,7 +144,7 @@ TEST_F(Collection, MegabytesInTheCaptionsRoundHalvesToEven) {
         SyncEngine e(r);
         ASSERT_EQ(e.CollectBackup(MakeTask(tasks::kDataBackup, {{d / "src", d / "dst", 0}})),
                   JobEnd::WorkFound);
-        EXPECT_EQ((r.captions[{Page::Backup, Box::Copy}]), c.caption);
+        EXPECT_EQ((r.captions[{JobKind::Backup, WorkKind::Copy}]), c.caption);
     }
 }
 
@@ -177,8 +177,8 @@ TEST_F(Collection, KeepDeletedFilesWithTwoEntriesOnOneTarget) {
         const JobEnd end = engine.CollectBackup(task);
         EXPECT_EQ(end, c.deleted.empty() ? JobEnd::NothingToDo : JobEnd::WorkFound);
         if (end == JobEnd::WorkFound) {
-            EXPECT_EQ(Sorted(recorder.Items(Page::Backup, Box::Delete)), Sorted(c.deleted));
-            EXPECT_EQ(Sorted(state.TargetDeleteFileList.Lines()), Sorted(c.deleted));
+            EXPECT_EQ(Sorted(recorder.Items(JobKind::Backup, WorkKind::Delete)), Sorted(c.deleted));
+            EXPECT_EQ(Sorted(state.filesToDelete.Lines()), Sorted(c.deleted));
         }
     }
 }
@@ -190,18 +190,18 @@ TEST_F(Collection, ARestoreReadsTheBackupAndWritesTheSource) {
     MakeFile(T("both"), "old", 1500000000000);
     const tasks::Task task = Backup();
     EXPECT_EQ(engine.CollectRestore(task), JobEnd::WorkFound);
-    const Lines& lines = recorder.lines[Page::Restore];
+    const Lines& lines = recorder.lines[JobKind::Restore];
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1], "Restore target: 0 directories, 2 files");  // the source folder's
-    EXPECT_EQ(recorder.Items(Page::Restore, Box::Copy), Lines{T("only-in-backup")});
-    EXPECT_EQ(recorder.Items(Page::Restore, Box::Replace), Lines{S("both")});
-    EXPECT_EQ(recorder.Items(Page::Restore, Box::Delete), Lines{S("only-in-source")});
-    EXPECT_EQ(state.SourceNewFileList.Lines(),
+    EXPECT_EQ(recorder.Items(JobKind::Restore, WorkKind::Copy), Lines{T("only-in-backup")});
+    EXPECT_EQ(recorder.Items(JobKind::Restore, WorkKind::Replace), Lines{S("both")});
+    EXPECT_EQ(recorder.Items(JobKind::Restore, WorkKind::Delete), Lines{S("only-in-source")});
+    EXPECT_EQ(state.filesToCopy.Lines(),
               Lines{PairText(T("only-in-backup"), S("only-in-backup"))});
-    EXPECT_TRUE(state.filenewer);  // the source copy is newer, and there is a deletion
+    EXPECT_TRUE(state.overwritesOrDeletes);  // the source copy is newer, and there is a deletion
     EXPECT_EQ(recorder.panels[3], "Restore 2 files (0 MB)");
-    EXPECT_EQ((recorder.captions[{Page::Restore, Box::Delete}]), "Files to be deleted (0 MB)");
-    EXPECT_TRUE(recorder.lines[Page::Backup].empty());
+    EXPECT_EQ((recorder.captions[{JobKind::Restore, WorkKind::Delete}]), "Files to be deleted (0 MB)");
+    EXPECT_TRUE(recorder.lines[JobKind::Backup].empty());
 }
 
 // One written folder inside another: the outer entry's walk meets the inner entry's files and
@@ -226,10 +226,10 @@ TEST_F(Collection, NestedTargetsKeepWhatAnyEntryBrings) {
          {dir / "two", platform::JoinPath(linked, "sub"), 0},
          {dir / "three", platform::JoinPath(platform::JoinPath(linked, "deep"), "er"), 0}});
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::WorkFound);
-    EXPECT_EQ(Sorted(state.TargetDeleteFileList.Lines()),
+    EXPECT_EQ(Sorted(state.filesToDelete.Lines()),
               Sorted({T("stale"), T("sub/stale"),
                       platform::JoinPath(platform::JoinPath(linked, "sub"), "stale")}));
-    EXPECT_TRUE(state.TargetDeleteDirList.Empty());  // "sub", "deep" and "deep/er" stay
+    EXPECT_TRUE(state.foldersToDelete.Empty());  // "sub", "deep" and "deep/er" stay
 }
 
 TEST_F(Collection, AnUnreachableEntryIsPassedOverWithAWarning) {
@@ -247,7 +247,7 @@ TEST_F(Collection, AnUnreachableEntryIsPassedOverWithAWarning) {
     EXPECT_EQ(lines[3], warning);
     EXPECT_EQ(lines[4], "3/4 " + tasks::ListLine(task.kind, task.entries[2]));
     EXPECT_EQ(lines[5], warning);
-    EXPECT_EQ(recorder.positions[Page::Backup], (std::vector<std::int64_t>{0, 1, 4, 0}));
+    EXPECT_EQ(recorder.positions[JobKind::Backup], (std::vector<std::int64_t>{0, 1, 4, 0}));
     EXPECT_FALSE(fs::exists(dir / "missing-source"));
 }
 
@@ -271,12 +271,12 @@ TEST_F(Collection, AnEntryWhoseFoldersOverlapIsNotExecuted) {
                                                            {S(), S("backup"), 0},
                                                            {S(), S() + "/docs/..", 0},
                                                            {dir / "other", dir / "copy", 0}});
-    for (Page page : {Page::Backup, Page::Restore, Page::Transfer}) {
+    for (JobKind page : {JobKind::Backup, JobKind::Restore, JobKind::Transfer}) {
         SCOPED_TRACE(static_cast<int>(page));
         tasks::Task run = task;
-        if (page == Page::Transfer) run.kind = tasks::kDataTransfer;
-        const JobEnd end = page == Page::Backup    ? engine.CollectBackup(run)
-                           : page == Page::Restore ? engine.CollectRestore(run)
+        if (page == JobKind::Transfer) run.kind = tasks::kDataTransfer;
+        const JobEnd end = page == JobKind::Backup    ? engine.CollectBackup(run)
+                           : page == JobKind::Restore ? engine.CollectRestore(run)
                                                    : engine.CollectTransfer(run);
         const Lines& lines = recorder.lines[page];
         ASSERT_GE(lines.size(), 6u);
@@ -287,9 +287,9 @@ TEST_F(Collection, AnEntryWhoseFoldersOverlapIsNotExecuted) {
         EXPECT_EQ(engine.report().entriesNotExecuted, 3);
         // Only the fourth entry was walked: nothing of the source is on any list.
         EXPECT_EQ(end, JobEnd::WorkFound);
-        EXPECT_EQ(recorder.Items(page, page == Page::Restore ? Box::Delete : Box::Copy),
+        EXPECT_EQ(recorder.Items(page, page == JobKind::Restore ? WorkKind::Delete : WorkKind::Copy),
                   Lines{dir / "other/f"});
-        engine.ResetJobView();
+        engine.DiscardWork();
     }
     EXPECT_TRUE(fs::exists(S("photos/p")) && fs::exists(S("docs/d")));
 }
@@ -298,7 +298,7 @@ TEST_F(Collection, AMissingTargetFolderIsCreatedFirst) {
     MakeFile(S("f"), "x");
     EXPECT_EQ(engine.CollectBackup(MakeTask(tasks::kDataBackup, {{S(), dir / "target", 0}})),
               JobEnd::WorkFound);
-    EXPECT_EQ(state.SourceNewDirList.Lines(), Lines{dir / "target"});
+    EXPECT_EQ(state.foldersToCreate.Lines(), Lines{dir / "target"});
 }
 
 TEST_F(Collection, AStopBetweenEntriesEndsWithoutSummary) {
@@ -307,7 +307,7 @@ TEST_F(Collection, AStopBetweenEntriesEndsWithoutSummary) {
     const tasks::Task task =
         MakeTask(tasks::kDataBackup,
                  {{dir / "e1", T("1"), 0}, {dir / "e2", T("2"), 0}, {dir / "e3", T("3"), 0}});
-    recorder.onLine = [&](Page, const std::string& message) {
+    recorder.onLine = [&](JobKind, const std::string& message) {
         if (message == "2/3 " + tasks::ListLine(task.kind, task.entries[1])) engine.RequestStop();
     };
     EXPECT_EQ(engine.CollectBackup(task), JobEnd::Stopped);
@@ -325,11 +325,11 @@ TEST_F(Collection, ATransferStopsRightAfterATargetWalk) {
     fs::create_directory(T());
     const tasks::Task task =
         MakeTask(tasks::kDataTransfer, {{dir / "e1", T("1"), 0}, {dir / "e2", T("2"), 0}});
-    recorder.onLine = [&](Page, const std::string& message) {
+    recorder.onLine = [&](JobKind, const std::string& message) {
         if (message.rfind("Transfer target: ", 0) == 0) engine.RequestStop();
     };
     EXPECT_EQ(engine.CollectTransfer(task), JobEnd::Stopped);
-    EXPECT_EQ(recorder.lines[Page::Transfer].size(), 2u);  // no "2/2" line
+    EXPECT_EQ(recorder.lines[JobKind::Transfer].size(), 2u);  // no "2/2" line
 }
 
 TEST_F(Collection, TransferListsCopiesAndMovesPerEntry) {
@@ -340,13 +340,13 @@ TEST_F(Collection, TransferListsCopiesAndMovesPerEntry) {
         MakeTask(tasks::kDataTransfer, {{dir / "a", T("a"), 0}, {dir / "b", T("b"), 1}});
     EXPECT_EQ(engine.CollectTransfer(task), JobEnd::WorkFound);
     // The two target folders are made first.
-    EXPECT_EQ(recorder.Items(Page::Transfer, Box::Copy),
+    EXPECT_EQ(recorder.Items(JobKind::Transfer, WorkKind::Copy),
               (Lines{dir / "a/", dir / "b/", dir / "a/f"}));
-    EXPECT_EQ(recorder.Items(Page::Transfer, Box::Move), Lines{dir / "b/g"});
+    EXPECT_EQ(recorder.Items(JobKind::Transfer, WorkKind::Move), Lines{dir / "b/g"});
     EXPECT_EQ(recorder.panels[3], "Transfer 2 files (0 MB)");
-    EXPECT_TRUE(state.TargetDeleteFileList.Empty());
-    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
-    EXPECT_EQ(state.SourceNewDirList.Lines(), (Lines{T("a"), T("b")}));
+    EXPECT_TRUE(state.filesToDelete.Empty());
+    EXPECT_TRUE(state.foldersToDelete.Empty());
+    EXPECT_EQ(state.foldersToCreate.Lines(), (Lines{T("a"), T("b")}));
 }
 
 TEST_F(Collection, AnEmptyTaskDoesNothingForABackupButEndsATransferAsAStop) {
@@ -355,7 +355,7 @@ TEST_F(Collection, AnEmptyTaskDoesNothingForABackupButEndsATransferAsAStop) {
     EXPECT_TRUE(recorder.lines.empty());
     EXPECT_EQ(engine.CollectTransfer(MakeTask(tasks::kDataTransfer, {})), JobEnd::NothingToDo);
     EXPECT_EQ(recorder.stopped, 1);
-    EXPECT_TRUE(state.fullstop.load());
+    EXPECT_TRUE(state.stopFlag.load());
 }
 
 }  // namespace

@@ -64,11 +64,11 @@ protected:
         return MakeTask(tasks::kDataTransfer, {{S(), T(), option}});
     }
     // The lines the execution wrote after the collection's.
-    Lines Run(Page page) {
+    Lines Run(JobKind page) {
         const size_t collected = recorder.lines[page].size();
-        state.fullstop.store(false);
-        result = page == Page::Backup    ? engine.RunBackup()
-                 : page == Page::Restore ? engine.RunRestore()
+        state.stopFlag.store(false);
+        result = page == JobKind::Backup    ? engine.RunBackup()
+                 : page == JobKind::Restore ? engine.RunRestore()
                                          : engine.RunTransfer();
         const Lines& all = recorder.lines[page];
         return Lines(all.begin() + static_cast<std::ptrdiff_t>(collected), all.end());
@@ -86,7 +86,7 @@ TEST_F(Execution, BackupStepsInTheirOrder) {
     MakeFile(S("kept"), "same");
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
 
-    EXPECT_EQ(Run(Page::Backup),
+    EXPECT_EQ(Run(JobKind::Backup),
               (Lines{"Delete file(s)...", "...Done", "Creating new directories...", "...Done",
                      "Copy file(s)...", "...Done", "Replace file(s)...", "...Done",
                      "Delete directories...", "...Done", "Backup completed"}));
@@ -96,11 +96,11 @@ TEST_F(Execution, BackupStepsInTheirOrder) {
     EXPECT_EQ(corvane::test::ReadFile(T("changed")), "changed");
     EXPECT_FALSE(fs::exists(T("gone")));
     EXPECT_TRUE(test::AllListsEmpty(state));
-    for (Box box : {Box::Copy, Box::Replace, Box::Delete})
-        EXPECT_TRUE(recorder.Items(Page::Backup, box).empty());
-    EXPECT_EQ((recorder.captions[{Page::Backup, Box::Copy}]), "Copy");
+    for (WorkKind box : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
+        EXPECT_TRUE(recorder.Items(JobKind::Backup, box).empty());
+    EXPECT_EQ((recorder.captions[{JobKind::Backup, WorkKind::Copy}]), "Copy");
     EXPECT_TRUE(recorder.panels[1].empty());
-    EXPECT_EQ(recorder.failures[Page::Backup], 0);
+    EXPECT_EQ(recorder.failures[JobKind::Backup], 0);
 
     // The mirror is complete: a second collection finds nothing, folders included.
     EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
@@ -112,7 +112,7 @@ TEST_F(Execution, ReplacementsAloneStillWriteTheCopyStep) {
     MakeFile(S("f"), "new", 1600000000000);
     MakeFile(T("f"), "old", 1500000000000);
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
-    EXPECT_EQ(Run(Page::Backup), (Lines{"Copy file(s)...", "...Done", "Replace file(s)...",
+    EXPECT_EQ(Run(JobKind::Backup), (Lines{"Copy file(s)...", "...Done", "Replace file(s)...",
                                         "...Done", "Backup completed"}));
 }
 
@@ -133,11 +133,11 @@ TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
                     fs::perm_options::remove);
     fs::remove(T("undeletable"));
     fs::create_directory(T("undeletable"));
-    recorder.onItem = [&](Page, Box box, std::string_view item) {
-        if (box == Box::Delete && item == T("stays/f")) MakeFile(T("stays/new"), "n");
+    recorder.onItem = [&](JobKind, WorkKind box, std::string_view item) {
+        if (box == WorkKind::Delete && item == T("stays/f")) MakeFile(T("stays/new"), "n");
     };
 
-    const Lines lines = WithoutReasons(Run(Page::Backup));
+    const Lines lines = WithoutReasons(Run(JobKind::Backup));
     EXPECT_EQ(lines, (Lines{"Delete file(s)...",
                             "The following file(s) could not be deleted - access denied.",
                             Failed(T("undeletable"), EISDIR), "...Done", "Copy file(s)...",
@@ -149,7 +149,7 @@ TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
                             "The following directory could not be deleted - access denied.",
                             Failed(T("stays"), ENOTEMPTY), "...Done", "Backup completed"}));
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(recorder.failures[Page::Backup], 4);
+    EXPECT_EQ(recorder.failures[JobKind::Backup], 4);
     EXPECT_EQ(corvane::test::ReadFile(T("protected")), "old");
     EXPECT_EQ(corvane::test::ReadFile(T("fine")), "fine");
 }
@@ -161,14 +161,14 @@ TEST_F(Execution, AFolderThatCannotBeCreatedIsAFailure) {
     fs::create_directory(T());
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
     MakeFile(T("sub"), "a file where the folder should be");
-    const Lines lines = WithoutReasons(Run(Page::Backup));
+    const Lines lines = WithoutReasons(Run(JobKind::Backup));
     EXPECT_EQ(lines,
               (Lines{"Creating new directories...",
                      Failed("Directory could not be created: " + T("sub"), ENOTDIR), "...Done",
                      "Copy file(s)...", Failed("File could not be copied: " + S("sub/f"), ENOTDIR),
                      "...Done", "Replace file(s)...", "...Done", "Backup completed"}));
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(recorder.failures[Page::Backup], 2);
+    EXPECT_EQ(recorder.failures[JobKind::Backup], 2);
 }
 
 #ifndef _WIN32
@@ -179,7 +179,7 @@ TEST_F(Execution, ControlCharactersInNamesAreShownEscaped) {
     fs::create_directory(T());
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
     fs::remove(S("two\nlines\r\tend"));
-    const Lines lines = Run(Page::Backup);
+    const Lines lines = Run(JobKind::Backup);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], "File could not be copied: " + S("two\\nlines\\r\\tend") + " - " +
                             platform::SystemErrorText(ENOENT));
@@ -194,10 +194,10 @@ TEST_F(Execution, TheDeleteBoxKeepsWhatCouldNotBeDeleted) {
     fs::remove(T("b"));
     fs::create_directory(T("b"));
     Lines seen;
-    recorder.onLine = [&](Page page, const std::string& message) {
-        if (message == "...Done" && seen.empty()) seen = recorder.Items(page, Box::Delete);
+    recorder.onLine = [&](JobKind page, const std::string& message) {
+        if (message == "...Done" && seen.empty()) seen = recorder.Items(page, WorkKind::Delete);
     };
-    Run(Page::Backup);
+    Run(JobKind::Backup);
     EXPECT_EQ(seen, Lines{T("b")});
 }
 
@@ -208,10 +208,10 @@ TEST_F(Execution, AStopLeavesTheChangedFoldersWithTheirSourceTimes) {
     fs::create_directory(T());
     corvane::test::SetLastWriteTimeNs(S("sub"), 1500000000000000000);
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
-    recorder.onItem = [&](Page, Box box, std::string_view item) {
-        if (box == Box::Copy && item == S("sub/1")) engine.RequestStop();
+    recorder.onItem = [&](JobKind, WorkKind box, std::string_view item) {
+        if (box == WorkKind::Copy && item == S("sub/1")) engine.RequestStop();
     };
-    Run(Page::Backup);
+    Run(JobKind::Backup);
     EXPECT_EQ(result.end, JobEnd::Stopped);
     EXPECT_TRUE(fs::exists(T("sub/1")));
     EXPECT_FALSE(fs::exists(T("sub/2")));
@@ -222,18 +222,18 @@ TEST_F(Execution, ARestoreBringsTheSourceBack) {
     MakeFile(T("saved"), "saved");
     MakeFile(S("stray"), "stray");
     ASSERT_EQ(engine.CollectRestore(Backup()), JobEnd::WorkFound);
-    EXPECT_EQ(Run(Page::Restore),
+    EXPECT_EQ(Run(JobKind::Restore),
               (Lines{"Delete file(s)...", "...Done", "Copy file(s)...", "...Done",
                      "Replace file(s)...", "...Done", "Restore data completed"}));
     EXPECT_EQ(corvane::test::ReadFile(S("saved")), "saved");
     EXPECT_FALSE(fs::exists(S("stray")));
-    EXPECT_TRUE(recorder.lines[Page::Backup].empty());
+    EXPECT_TRUE(recorder.lines[JobKind::Backup].empty());
 }
 
 TEST_F(Execution, TransferCopiesAndMoves) {
     MakeFile(S("sub/c"), "copy me");
     ASSERT_EQ(engine.CollectTransfer(Transfer(0)), JobEnd::WorkFound);
-    EXPECT_EQ(Run(Page::Transfer),
+    EXPECT_EQ(Run(JobKind::Transfer),
               (Lines{"Creating new directories...", "...Done", "Copy files...", "...Done",
                      "Move files...", "...Done", "Transfer completed"}));
     EXPECT_EQ(corvane::test::ReadFile(T("sub/c")), "copy me");
@@ -248,7 +248,7 @@ TEST_F(Execution, TransferCopiesAndMoves) {
     fs::permissions(T("read-only-target"),
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
-    const Lines lines = WithoutReasons(Run(Page::Transfer));
+    const Lines lines = WithoutReasons(Run(JobKind::Transfer));
     // The newer file takes the older copy's place; a copy that refuses keeps both files.
     EXPECT_EQ(lines, (Lines{"Creating new directories...", "...Done", "Copy files...", "...Done",
                             "Move files...",
@@ -263,10 +263,10 @@ TEST_F(Execution, TransferCopiesAndMoves) {
     EXPECT_EQ(corvane::test::ReadFile(S("read-only-target")), "new");
     EXPECT_EQ(corvane::test::ReadFile(T("read-only-target")), "old");
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(recorder.failures[Page::Transfer], 1);
+    EXPECT_EQ(recorder.failures[JobKind::Transfer], 1);
     // The next collection finds only the file that could not go.
     ASSERT_EQ(engine.CollectTransfer(Transfer(1)), JobEnd::WorkFound);
-    EXPECT_EQ(recorder.Items(Page::Transfer, Box::Move), Lines{S("read-only-target")});
+    EXPECT_EQ(recorder.Items(JobKind::Transfer, WorkKind::Move), Lines{S("read-only-target")});
 }
 
 TEST_F(Execution, PairsStayRightWhenANameHoldsTheSeparator) {
@@ -274,7 +274,7 @@ TEST_F(Execution, PairsStayRightWhenANameHoldsTheSeparator) {
     MakeFile(S("a -> b"), "arrow");
     MakeFile(S("x -> "), "trailing");
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
-    Run(Page::Backup);
+    Run(JobKind::Backup);
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(corvane::test::ReadFile(T("a -> b")), "arrow");
     EXPECT_EQ(corvane::test::ReadFile(T("x -> ")), "trailing");
@@ -285,44 +285,44 @@ TEST_F(Execution, AFirstBackupCreatesTheMissingTargetFolder) {
     const std::string target = dir / "target";
     ASSERT_EQ(engine.CollectBackup(MakeTask(tasks::kDataBackup, {{S(), target, 0}})),
               JobEnd::WorkFound);
-    Run(Page::Backup);
+    Run(JobKind::Backup);
     EXPECT_FALSE(result.failed);
     EXPECT_EQ(corvane::test::ReadFile(target + "/f"), "x");
 }
 
-// A stop at each point where the job looks at `fullstop`: the file in hand is finished, the
+// A stop at each point where the job looks at `stopFlag`: the file in hand is finished, the
 // lists are emptied, and neither the step's "...Done" nor a closing line follows.
 TEST(ExecutionStop, AtEachCheckPoint) {
     struct Case {
         const char* what;
-        Page page;
+        JobKind page;
         std::uint8_t option;
         const char* trigger;  // a line, or "item:<box>" for the first item done in a box
         const char* lastLine;
     };
     const Case cases[] = {
-        {"delete files", Page::Backup, 0, "item:delete", "Delete file(s)..."},
-        {"create folders", Page::Backup, 0, "Creating new directories...",
+        {"delete files", JobKind::Backup, 0, "item:delete", "Delete file(s)..."},
+        {"create folders", JobKind::Backup, 0, "Creating new directories...",
          "Creating new directories..."},
-        {"copy", Page::Backup, 0, "item:copy", "Copy file(s)..."},
-        {"replace", Page::Backup, 0, "item:replace", "Replace file(s)..."},
-        {"remove folders", Page::Backup, 0, "Delete directories...", "Delete directories..."},
-        {"restore copy", Page::Restore, 0, "item:copy", "Copy file(s)..."},
-        {"transfer folders", Page::Transfer, 0, "Creating new directories...",
+        {"copy", JobKind::Backup, 0, "item:copy", "Copy file(s)..."},
+        {"replace", JobKind::Backup, 0, "item:replace", "Replace file(s)..."},
+        {"remove folders", JobKind::Backup, 0, "Delete directories...", "Delete directories..."},
+        {"restore copy", JobKind::Restore, 0, "item:copy", "Copy file(s)..."},
+        {"transfer folders", JobKind::Transfer, 0, "Creating new directories...",
          "Creating new directories..."},
-        {"transfer copy", Page::Transfer, 0, "item:copy", "Copy files..."},
-        {"transfer move", Page::Transfer, 1, "item:move", "Move files..."},
+        {"transfer copy", JobKind::Transfer, 0, "item:copy", "Copy files..."},
+        {"transfer move", JobKind::Transfer, 1, "item:move", "Move files..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         corvane::test::TempDir dir;
-        const bool restore = c.page == Page::Restore;
+        const bool restore = c.page == JobKind::Restore;
         const std::string read = dir / (restore ? "dst" : "src");
         const std::string written = dir / (restore ? "src" : "dst");
         for (int i = 0; i < 3; ++i) {
             const std::string n = std::to_string(i);
             MakeFile(read + "/new" + n + "/f", "new");
-            if (c.page != Page::Transfer) {
+            if (c.page != JobKind::Transfer) {
                 MakeFile(read + "/changed" + n, "changed", 1600000000000);
                 MakeFile(written + "/changed" + n, "old", 1500000000000);
             }
@@ -331,31 +331,31 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         test::Recorder recorder;
         SyncEngine engine(recorder);
         const tasks::Task task =
-            MakeTask(c.page == Page::Transfer ? tasks::kDataTransfer : tasks::kDataBackup,
+            MakeTask(c.page == JobKind::Transfer ? tasks::kDataTransfer : tasks::kDataBackup,
                      {{dir / "src", dir / "dst", c.option}});
-        const JobEnd collected = c.page == Page::Backup    ? engine.CollectBackup(task)
-                                 : c.page == Page::Restore ? engine.CollectRestore(task)
+        const JobEnd collected = c.page == JobKind::Backup    ? engine.CollectBackup(task)
+                                 : c.page == JobKind::Restore ? engine.CollectRestore(task)
                                                            : engine.CollectTransfer(task);
         ASSERT_EQ(collected, JobEnd::WorkFound);
         const size_t before = recorder.lines[c.page].size();
         int items = 0;
         const std::string trigger = c.trigger;
-        recorder.onLine = [&](Page, const std::string& message) {
+        recorder.onLine = [&](JobKind, const std::string& message) {
             if (message == trigger) engine.RequestStop();
         };
-        recorder.onItem = [&](Page, Box box, std::string_view item) {
+        recorder.onItem = [&](JobKind, WorkKind box, std::string_view item) {
             if (!item.empty() && item.back() == platform::kPathSeparator) return;  // a folder
-            const char* name = box == Box::Delete    ? "item:delete"
-                               : box == Box::Copy    ? "item:copy"
-                               : box == Box::Replace ? "item:replace"
+            const char* name = box == WorkKind::Delete    ? "item:delete"
+                               : box == WorkKind::Copy    ? "item:copy"
+                               : box == WorkKind::Replace ? "item:replace"
                                                      : "item:move";
             if (trigger != name) return;
             ++items;
             engine.RequestStop();
         };
-        engine.state().fullstop.store(false);
-        const RunResult result = c.page == Page::Backup    ? engine.RunBackup()
-                                 : c.page == Page::Restore ? engine.RunRestore()
+        engine.state().stopFlag.store(false);
+        const RunResult result = c.page == JobKind::Backup    ? engine.RunBackup()
+                                 : c.page == JobKind::Restore ? engine.RunRestore()
                                                            : engine.RunTransfer();
         EXPECT_EQ(result.end, JobEnd::Stopped);
         EXPECT_TRUE(test::AllListsEmpty(engine.state()));
@@ -385,7 +385,7 @@ TEST_F(Execution, ASourceSwappedForAFifoIsRefusedWithoutWaiting) {
         ASSERT_EQ(mkfifo(S(name).c_str(), 0600), 0);
     }
     alarm(120);
-    const Lines lines = Run(Page::Backup);
+    const Lines lines = Run(JobKind::Backup);
     alarm(0);
     EXPECT_EQ(lines, (Lines{"Copy file(s)...",
                             "File could not be copied: " + S("new") + " - not a regular file",

@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include "engine/job_texts.h"
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
 #include "support/filetime.h"
@@ -11,31 +12,73 @@ namespace corvane::engine::test {
 
 namespace fs = std::filesystem;
 
-void Recorder::ProtocolLine(Page page, const std::string& line) {
-    const std::string message(protocol::MessageOf(line));
-    lines[page].push_back(message);
-    if (onLine) onLine(page, message);
+void Recorder::ClearPanels() {
+    for (int panel = 1; panel <= 5; ++panel) panels[panel].clear();
 }
 
-void Recorder::ItemDone(Page page, engine::Box box, std::string_view item) {
-    auto& items = boxes[{page, box}];
+void Recorder::ResetHeadings(JobKind job) {
+    for (WorkKind work : {WorkKind::Delete, WorkKind::Copy, WorkKind::Replace})
+        captions[{job, work}] = ListHeading(work);
+}
+
+void Recorder::CollectionBegun(JobKind job) {
+    lines[job].clear();
+    ClearPanels();
+    if (job == JobKind::Transfer) {
+        for (WorkKind work : {WorkKind::Move, WorkKind::Copy}) boxes[{job, work}].clear();
+        return;
+    }
+    failures[job] = 0;
+    for (WorkKind work : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
+        boxes[{job, work}].clear();
+    ResetHeadings(job);
+}
+
+void Recorder::ProtocolLine(JobKind job, const std::string& line) {
+    const std::string message(protocol::MessageOf(line));
+    lines[job].push_back(message);
+    if (onLine) onLine(job, message);
+}
+
+void Recorder::TotalsFound(JobKind job, const CollectionTotals& totals) {
+    panels[1] = SourceFilesText(totals);
+    panels[2] = TargetFilesText(totals);
+    panels[3] = CarryText(job, totals);
+    if (job == JobKind::Transfer) return;
+    for (WorkKind work : {WorkKind::Delete, WorkKind::Copy, WorkKind::Replace})
+        captions[{job, work}] = ListHeading(job, work, totals);
+}
+
+void Recorder::SpeedMeasured(JobKind, const SpeedReading& reading) {
+    panels[4] = SpeedText(reading);
+    panels[5] = TimeLeftText(reading);
+}
+
+void Recorder::ItemDone(JobKind job, engine::WorkKind work, std::string_view item) {
+    auto& items = boxes[{job, work}];
     const auto it = std::find_if(items.begin(), items.end(), [&](const std::string& s) {
         return platform::PathsEqual(s, item);
     });
     if (it != items.end()) items.erase(it);
-    if (onItem) onItem(page, box, item);
+    if (onItem) onItem(job, work, item);
 }
 
-void Recorder::ViewReset() {
+void Recorder::WorkDiscarded() {
     ++resets;
-    for (Page page : {Page::Backup, Page::Restore}) {
-        for (engine::Box box : {Box::Copy, Box::Replace, Box::Delete}) boxes[{page, box}].clear();
-        captions[{page, Box::Delete}] = "Delete";
-        captions[{page, Box::Copy}] = "Copy";
-        captions[{page, Box::Replace}] = "Replace";
-        bars[page].first = 0;
+    for (JobKind job : {JobKind::Backup, JobKind::Restore}) {
+        for (engine::WorkKind work : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
+            boxes[{job, work}].clear();
+        ResetHeadings(job);
+        bars[job].first = 0;
     }
-    for (int panel = 1; panel <= 5; ++panel) panels[panel].clear();
+    ClearPanels();
+}
+
+void Recorder::JobEnded(JobKind job, JobEnd end) {
+    ends.push_back(end);
+    if (end != JobEnd::Completed) return;
+    ClearPanels();
+    if (job == JobKind::Backup) ResetHeadings(job);
 }
 
 void SetTimeMs(const std::string& path, std::int64_t ms) {
@@ -48,9 +91,9 @@ void MakeFile(const std::string& path, std::string_view bytes, std::int64_t ms) 
 }
 
 bool AllListsEmpty(const JobState& s) {
-    return s.TargetDeleteDirList.Empty() && s.TargetDeleteFileList.Empty() && s.HTDFList.Empty() &&
-           s.TargetReplaceFileList.Empty() && s.SourceNewDirList.Empty() &&
-           s.SourceNewFileList.Empty() && s.SourceNewMoveFileList.Empty();
+    return s.foldersToDelete.Empty() && s.filesToDelete.Empty() && s.undeletableFiles.Empty() &&
+           s.filesToReplace.Empty() && s.foldersToCreate.Empty() &&
+           s.filesToCopy.Empty() && s.filesToMove.Empty();
 }
 
 tasks::Task MakeTask(int kind, std::vector<tasks::Entry> entries) {

@@ -15,45 +15,51 @@
 
 namespace corvane::engine::test {
 
+// What the job reported, kept the way the window shows it: the protocol, the lists with their
+// headings, the status texts (1 to 3 the collection's totals, 4 and 5 speed and time left, all
+// through the job texts), the failures and the progress.
 class Recorder : public JobObserver {
 public:
-    // Protocol messages (without their time stamps), oldest first, per page.
-    std::map<Page, std::vector<std::string>> lines;
-    std::map<std::pair<Page, engine::Box>, std::vector<std::string>> boxes;
-    std::map<std::pair<Page, engine::Box>, std::string> captions;
+    // Protocol messages (without their time stamps), oldest first, per job.
+    std::map<JobKind, std::vector<std::string>> lines;
+    std::map<std::pair<JobKind, engine::WorkKind>, std::vector<std::string>> boxes;
+    std::map<std::pair<JobKind, engine::WorkKind>, std::string> captions;
     std::map<int, std::string> panels;
-    std::map<Page, int> failures;
-    std::map<Page, std::pair<std::int64_t, std::int64_t>> bars;
-    std::map<Page, std::vector<std::int64_t>> positions;  // every position the bar took
+    std::map<JobKind, int> failures;
+    std::map<JobKind, std::pair<std::int64_t, std::int64_t>> bars;
+    std::map<JobKind, std::vector<std::int64_t>> positions;  // every position the bar took
     std::vector<JobEnd> ends;
     int stopped = 0;
     int resets = 0;
 
     // Called after the event has been recorded.
-    std::function<void(Page, const std::string& message)> onLine;
-    std::function<void(Page, Box, std::string_view item)> onItem;
+    std::function<void(JobKind, const std::string& message)> onLine;
+    std::function<void(JobKind, WorkKind, std::string_view item)> onItem;
 
-    void ProtocolLine(Page page, const std::string& line) override;
-    void ProtocolCleared(Page page) override { lines[page].clear(); }
-    void Failure(Page page) override { ++failures[page]; }
-    void FailureCleared(Page page) override { failures[page] = 0; }
-    void Progress(Page page, std::int64_t position, std::int64_t maximum) override {
-        bars[page] = {position, maximum};
-        positions[page].push_back(position);
+    void CollectionBegun(JobKind job) override;
+    void ProtocolLine(JobKind job, const std::string& line) override;
+    void ItemFailed(JobKind job, std::string_view, std::string_view) override { ++failures[job]; }
+    void Progress(JobKind job, std::int64_t position, std::int64_t maximum) override {
+        bars[job] = {position, maximum};
+        positions[job].push_back(position);
     }
-    void StatusPanel(int panel, const std::string& text) override { panels[panel] = text; }
-    void Caption(Page page, Box box, const std::string& caption) override {
-        captions[{page, box}] = caption;
+    void TotalsFound(JobKind job, const CollectionTotals& totals) override;
+    void SpeedMeasured(JobKind job, const SpeedReading& reading) override;
+    void ListContents(JobKind job, WorkKind work, std::vector<std::string> items) override {
+        boxes[{job, work}] = std::move(items);
     }
-    void ListFilled(Page page, Box box, std::vector<std::string> items) override {
-        boxes[{page, box}] = std::move(items);
-    }
-    void ItemDone(Page page, Box box, std::string_view item) override;
+    void ItemDone(JobKind job, WorkKind work, std::string_view item) override;
     void JobStopped() override { ++stopped; }
-    void ViewReset() override;
-    void JobEnded(Page, JobEnd end) override { ends.push_back(end); }
+    void WorkDiscarded() override;
+    void JobEnded(JobKind job, JobEnd end) override;
 
-    const std::vector<std::string>& Items(Page page, engine::Box box) { return boxes[{page, box}]; }
+    const std::vector<std::string>& Items(JobKind job, engine::WorkKind work) {
+        return boxes[{job, work}];
+    }
+
+private:
+    void ClearPanels();
+    void ResetHeadings(JobKind job);
 };
 
 // Sets a file's last-write time to a number of milliseconds since 1970.

@@ -27,12 +27,12 @@ TEST(ScannerPosix, LinksAreNeverEntered) {
     ASSERT_EQ(symlink("..", (dir / "dst/t/loop").c_str()), 0);
     JobState state;
     ScanTarget(state, dir / "dst");
-    EXPECT_EQ(state.TargetDeleteDirList.Lines(), std::vector<std::string>{dir / "dst/t"});
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(),
+    EXPECT_EQ(state.foldersToDelete.Lines(), std::vector<std::string>{dir / "dst/t"});
+    EXPECT_EQ(state.filesToDelete.Lines(),
               (std::vector<std::string>{dir / "dst/t/g", dir / "dst/t/loop"}));
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_EQ(state.SourceNewDirList.Lines(), std::vector<std::string>{dir / "dst/a"});
-    EXPECT_EQ(state.SourceNewFileList.Lines(),
+    EXPECT_EQ(state.foldersToCreate.Lines(), std::vector<std::string>{dir / "dst/a"});
+    EXPECT_EQ(state.filesToCopy.Lines(),
               (std::vector<std::string>{PairText(dir / "src/a/f", dir / "dst/a/f"),
                                         PairText(dir / "src/a/up", dir / "dst/a/up")}));
 }
@@ -44,8 +44,8 @@ TEST(ScannerPosix, ALinkToAFolderOutsideIsCopiedAsALink) {
     ASSERT_EQ(symlink((dir / "elsewhere").c_str(), (dir / "src/link").c_str()), 0);
     JobState state;
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_TRUE(state.SourceNewDirList.Empty());
-    EXPECT_EQ(state.SourceNewFileList.Lines(),
+    EXPECT_TRUE(state.foldersToCreate.Empty());
+    EXPECT_EQ(state.filesToCopy.Lines(),
               std::vector<std::string>{PairText(dir / "src/link", dir / "dst/link")});
 }
 
@@ -58,9 +58,9 @@ TEST(ScannerPosix, SpecialFilesArePassedOverOnBothSides) {
     JobState state;
     ScanTarget(state, dir / "dst");
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_TRUE(state.TargetDeleteFileList.Empty());
-    EXPECT_TRUE(state.SourceNewFileList.Empty());
-    EXPECT_EQ(state.SourceFiles + state.TargetFiles, 0);
+    EXPECT_TRUE(state.filesToDelete.Empty());
+    EXPECT_TRUE(state.filesToCopy.Empty());
+    EXPECT_EQ(state.sourceFiles + state.targetFiles, 0);
 }
 
 TEST(ScannerPosix, ASourceFileWhoseTargetIsASpecialFileIsCopied) {
@@ -71,7 +71,7 @@ TEST(ScannerPosix, ASourceFileWhoseTargetIsASpecialFileIsCopied) {
     JobState state;
     ScanTarget(state, dir / "dst");
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_EQ(state.SourceNewFileList.Count(), 1u);
+    EXPECT_EQ(state.filesToCopy.Count(), 1u);
 }
 
 // A source folder that cannot be read (here: the walk runs out of file descriptors two levels
@@ -103,9 +103,9 @@ TEST(ScannerPosix, WhatIsBelowAnUnreadableSourceFolderIsNotDeleted) {
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     CompareSource(state, record, dir / "src", dir / "dst");
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{dir / "dst/a/stray"});
-    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
-    EXPECT_TRUE(state.SourceNewFileList.Empty());
+    EXPECT_EQ(state.filesToDelete.Lines(), std::vector<std::string>{dir / "dst/a/stray"});
+    EXPECT_TRUE(state.foldersToDelete.Empty());
+    EXPECT_TRUE(state.filesToCopy.Empty());
 }
 
 // A folder link in the target leads out of it: the backup removes the link but deletes nothing
@@ -125,11 +125,11 @@ TEST(ScannerPosix, NothingBehindATargetLinkIsDeleted) {
     ASSERT_EQ(
         engine.CollectBackup(test::MakeTask(tasks::kDataBackup, {{dir / "src", dir / "dst", 0}})),
         JobEnd::WorkFound);
-    EXPECT_TRUE(engine.state().TargetDeleteDirList.Empty());
+    EXPECT_TRUE(engine.state().foldersToDelete.Empty());
     // Where the source has a folder, the link goes as a link and a real folder is made.
-    EXPECT_EQ(engine.state().TargetDeleteFileList.Lines(),
+    EXPECT_EQ(engine.state().filesToDelete.Lines(),
               (std::vector<std::string>{dir / "dst/gone-link", dir / "dst/through"}));
-    engine.state().fullstop.store(false);
+    engine.state().stopFlag.store(false);
     const RunResult result = engine.RunBackup();
     EXPECT_FALSE(result.failed);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dst/gone-link")));

@@ -67,14 +67,14 @@ TEST_F(Scanner, ComparisonRule) {
         ScanTarget(s, d / "dst");
         CompareSource(s, d / "src", d / "dst");
         const std::string pair = PairText(d / "src/f", d / "dst/f");
-        EXPECT_EQ(s.SourceNewFileList.Lines(),
+        EXPECT_EQ(s.filesToCopy.Lines(),
                   c.copied ? std::vector<std::string>{pair} : std::vector<std::string>{});
-        EXPECT_EQ(s.TargetReplaceFileList.Lines(),
+        EXPECT_EQ(s.filesToReplace.Lines(),
                   c.replaced ? std::vector<std::string>{pair} : std::vector<std::string>{});
-        EXPECT_EQ(s.filenewer, c.newer);
-        EXPECT_TRUE(s.TargetDeleteFileList.Empty());
-        EXPECT_EQ(s.HelpCopySourceSize, c.copied ? 3.0 : 0.0);
-        EXPECT_EQ(s.HelpReplaceTargetSize, c.replaced ? 3.0 : 0.0);  // the source file's size
+        EXPECT_EQ(s.overwritesOrDeletes, c.newer);
+        EXPECT_TRUE(s.filesToDelete.Empty());
+        EXPECT_EQ(s.copyBytes, c.copied ? 3.0 : 0.0);
+        EXPECT_EQ(s.replaceBytes, c.replaced ? 3.0 : 0.0);  // the source file's size
     }
 }
 
@@ -85,8 +85,8 @@ TEST_F(Scanner, PartsOfAMillisecondDoNotCount) {
     corvane::test::SetLastWriteTimeNs(S("f"), base + 100000);
     corvane::test::SetLastWriteTimeNs(T("f"), base + 900000);
     Compare();
-    EXPECT_TRUE(state.TargetReplaceFileList.Empty());
-    EXPECT_TRUE(state.SourceNewFileList.Empty());
+    EXPECT_TRUE(state.filesToReplace.Empty());
+    EXPECT_TRUE(state.filesToCopy.Empty());
 }
 
 // Times compared at each granularity a file system may keep: target time, source time, the
@@ -131,18 +131,18 @@ TEST_F(Scanner, FoldersOnlyOnOneSide) {
     MakeFile(T("common/g"), "1");
     MakeFile(T("x/y/old"), "1234567");
     Compare();
-    EXPECT_EQ(state.SourceNewDirList.Lines(), (std::vector<std::string>{T("a"), T("a/b")}));
-    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("a/b/f")});
-    EXPECT_EQ(state.TargetDeleteDirList.Lines(), (std::vector<std::string>{T("x"), T("x/y")}));
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{T("x/y/old")});
-    EXPECT_FALSE(state.filenewer);  // the collection, not the walk, sets it for deletions
+    EXPECT_EQ(state.foldersToCreate.Lines(), (std::vector<std::string>{T("a"), T("a/b")}));
+    EXPECT_EQ(state.filesToCopy.Lines(), std::vector<std::string>{Pair("a/b/f")});
+    EXPECT_EQ(state.foldersToDelete.Lines(), (std::vector<std::string>{T("x"), T("x/y")}));
+    EXPECT_EQ(state.filesToDelete.Lines(), std::vector<std::string>{T("x/y/old")});
+    EXPECT_FALSE(state.overwritesOrDeletes);  // the collection, not the walk, sets it for deletions
 
-    EXPECT_EQ(state.SourceDirectories, 3);
-    EXPECT_EQ(state.SourceFiles, 2);
-    EXPECT_EQ(state.TargetDirectories, 3);
-    EXPECT_EQ(state.TargetFiles, 2);
-    EXPECT_EQ(state.HelpSourceSize, 6.0);
-    EXPECT_EQ(state.HelpTargetSize, 8.0);
+    EXPECT_EQ(state.sourceFolders, 3);
+    EXPECT_EQ(state.sourceFiles, 2);
+    EXPECT_EQ(state.targetFolders, 3);
+    EXPECT_EQ(state.targetFiles, 2);
+    EXPECT_EQ(state.sourceBytes, 6.0);
+    EXPECT_EQ(state.targetBytes, 8.0);
 }
 
 TEST_F(Scanner, PassesOverReservedNamesButWalksDotFiles) {
@@ -154,11 +154,11 @@ TEST_F(Scanner, PassesOverReservedNamesButWalksDotFiles) {
     MakeFile(S("other/Recycler/f"), "x");
     MakeFile(S(".hidden/.dotfile"), "x");
     Compare();
-    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
-    EXPECT_TRUE(state.TargetDeleteFileList.Empty());
-    EXPECT_EQ(Sorted(state.SourceNewDirList.Lines()),
+    EXPECT_TRUE(state.foldersToDelete.Empty());
+    EXPECT_TRUE(state.filesToDelete.Empty());
+    EXPECT_EQ(Sorted(state.foldersToCreate.Lines()),
               Sorted({T(".hidden"), T("other"), T("other/Recycler")}));
-    EXPECT_EQ(Sorted(state.SourceNewFileList.Lines()),
+    EXPECT_EQ(Sorted(state.filesToCopy.Lines()),
               Sorted({Pair(".hidden/.dotfile"), Pair("other/Recycler/f")}));
 }
 
@@ -166,9 +166,9 @@ TEST_F(Scanner, AFolderWhereTheSourceHasAFile) {
     MakeFile(S("f"), "x");
     MakeFile(T("f/inner"), "y");
     Compare();
-    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("f")});
-    EXPECT_EQ(state.TargetDeleteDirList.Lines(), std::vector<std::string>{T("f")});
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{T("f/inner")});
+    EXPECT_EQ(state.filesToCopy.Lines(), std::vector<std::string>{Pair("f")});
+    EXPECT_EQ(state.foldersToDelete.Lines(), std::vector<std::string>{T("f")});
+    EXPECT_EQ(state.filesToDelete.Lines(), std::vector<std::string>{T("f/inner")});
 }
 
 // Without a target walk before it, the comparison asks the file system for every counterpart;
@@ -180,8 +180,8 @@ TEST_F(Scanner, CounterpartsAreFoundWithoutATargetWalkToo) {
     MakeFile(T("sub/changed"), "abcd");
     MakeFile(S("new/n"), "n");
     CompareSource(state, src, dst);
-    EXPECT_EQ(state.TargetReplaceFileList.Lines(), std::vector<std::string>{Pair("sub/changed")});
-    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("new/n")});
+    EXPECT_EQ(state.filesToReplace.Lines(), std::vector<std::string>{Pair("sub/changed")});
+    EXPECT_EQ(state.filesToCopy.Lines(), std::vector<std::string>{Pair("new/n")});
 }
 
 TEST_F(Scanner, AMissingTargetFolderTakesEverything) {
@@ -191,8 +191,8 @@ TEST_F(Scanner, AMissingTargetFolderTakesEverything) {
     ScanTarget(state, missing);
     CompareSource(state, src, missing);
     const std::string a = platform::JoinPath(missing, "a");
-    EXPECT_EQ(state.SourceNewDirList.Lines(), std::vector<std::string>{a});
-    EXPECT_EQ(Sorted(state.SourceNewFileList.Lines()),
+    EXPECT_EQ(state.foldersToCreate.Lines(), std::vector<std::string>{a});
+    EXPECT_EQ(Sorted(state.filesToCopy.Lines()),
               Sorted({PairText(S("a/f"), platform::JoinPath(a, "f")),
                       PairText(S("g"), platform::JoinPath(missing, "g"))}));
 }
@@ -202,21 +202,21 @@ TEST_F(Scanner, ATrailingSeparatorIsDroppedFromTheRoots) {
     const char sep = platform::kPathSeparator;
     ScanTarget(state, dst + sep);
     CompareSource(state, src + sep, dst + sep);
-    EXPECT_EQ(state.SourceNewFileList.Lines(), std::vector<std::string>{Pair("f")});
+    EXPECT_EQ(state.filesToCopy.Lines(), std::vector<std::string>{Pair("f")});
 }
 
 TEST_F(Scanner, TargetFoldersAreListedOnceAndFilesForEveryWalk) {
     MakeFile(T("d/f"), "x");
     ScanTarget(state, dst);
     ScanTarget(state, dst);
-    EXPECT_EQ(state.TargetDeleteDirList.Lines(), std::vector<std::string>{T("d")});
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(), (std::vector<std::string>{T("d/f"), T("d/f")}));
-    EXPECT_EQ(state.TargetDirectories, 2);
+    EXPECT_EQ(state.foldersToDelete.Lines(), std::vector<std::string>{T("d")});
+    EXPECT_EQ(state.filesToDelete.Lines(), (std::vector<std::string>{T("d/f"), T("d/f")}));
+    EXPECT_EQ(state.targetFolders, 2);
     // Found again, the file removes only the first of its two lines.
     MakeFile(S("d/f"), "x");
     CompareSource(state, src, dst);
-    EXPECT_EQ(state.TargetDeleteFileList.Lines(), std::vector<std::string>{T("d/f")});
-    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
+    EXPECT_EQ(state.filesToDelete.Lines(), std::vector<std::string>{T("d/f")});
+    EXPECT_TRUE(state.foldersToDelete.Empty());
 }
 
 TEST_F(Scanner, TransferSelectsNewAndNewerFiles) {
@@ -246,12 +246,12 @@ TEST_F(Scanner, TransferSelectsNewAndNewerFiles) {
             ScanTransferSource(s, d / "src", d / "dst", option);
             const std::vector<std::string> taken{PairText(d / "src/f", d / "dst/f")};
             const std::vector<std::string> none;
-            EXPECT_EQ(s.SourceNewFileList.Lines(), c.taken && option == 0 ? taken : none);
-            EXPECT_EQ(s.SourceNewMoveFileList.Lines(), c.taken && option != 0 ? taken : none);
-            EXPECT_TRUE(s.TargetReplaceFileList.Empty());
-            EXPECT_TRUE(s.TargetDeleteFileList.Empty());
-            EXPECT_FALSE(s.filenewer);
-            EXPECT_EQ(s.HelpCopySourceSize, c.taken ? 3.0 : 0.0);
+            EXPECT_EQ(s.filesToCopy.Lines(), c.taken && option == 0 ? taken : none);
+            EXPECT_EQ(s.filesToMove.Lines(), c.taken && option != 0 ? taken : none);
+            EXPECT_TRUE(s.filesToReplace.Empty());
+            EXPECT_TRUE(s.filesToDelete.Empty());
+            EXPECT_FALSE(s.overwritesOrDeletes);
+            EXPECT_EQ(s.copyBytes, c.taken ? 3.0 : 0.0);
         }
     }
 }

@@ -31,15 +31,15 @@ TEST(WindowsScanner, ADriveRootIsListedWithOneBackslash) {
 
     JobState state;
     ScanTarget(state, root);
-    EXPECT_EQ(state.TargetDeleteDirList.Lines(), Lines{root + "sub"});
-    EXPECT_EQ(Sorted(state.TargetDeleteFileList.Lines()),
+    EXPECT_EQ(state.foldersToDelete.Lines(), Lines{root + "sub"});
+    EXPECT_EQ(Sorted(state.filesToDelete.Lines()),
               (Lines{root + "a.txt", root + "sub\\b.txt"}));
 
     // The same root as a source: the pairs name it the same way.
     corvane::test::TempDir dir;
     JobState copy;
     CompareSource(copy, root, dir.path());
-    EXPECT_EQ(Sorted(copy.SourceNewFileList.Lines()),
+    EXPECT_EQ(Sorted(copy.filesToCopy.Lines()),
               (Lines{PairText(root + "a.txt", dir / "a.txt"),
                      PairText(root + "sub\\b.txt", dir / "sub\\b.txt")}));
 }
@@ -54,12 +54,12 @@ TEST(WindowsScanner, CounterpartsAreFoundWithoutRegardToLetterCase) {
     JobState state;
     ScanTarget(state, dir / "dst");
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_TRUE(state.SourceNewDirList.Empty());
-    EXPECT_TRUE(state.TargetDeleteDirList.Empty());
-    EXPECT_TRUE(state.TargetDeleteFileList.Empty());
-    EXPECT_TRUE(state.SourceNewFileList.Empty());
+    EXPECT_TRUE(state.foldersToCreate.Empty());
+    EXPECT_TRUE(state.foldersToDelete.Empty());
+    EXPECT_TRUE(state.filesToDelete.Empty());
+    EXPECT_TRUE(state.filesToCopy.Empty());
     // The pair line spells both sides as the source does.
-    EXPECT_EQ(state.TargetReplaceFileList.Lines(),
+    EXPECT_EQ(state.filesToReplace.Lines(),
               Lines{PairText(dir / "src/Sub/Changed.txt", dir / "dst/Sub/Changed.txt")});
 }
 
@@ -81,17 +81,17 @@ TEST(WindowsScanner, SystemEntriesArePassedOverOnBothSidesHiddenOnesWalked) {
 
     JobState state;
     ScanTarget(state, dir / "dst");
-    EXPECT_TRUE(state.TargetDeleteFileList.Empty());  // system files are never deletion candidates
+    EXPECT_TRUE(state.filesToDelete.Empty());  // system files are never deletion candidates
     CompareSource(state, dir / "src", dir / "dst");
-    EXPECT_EQ(state.SourceNewDirList.Lines(), Lines{dir / "dst/hidden folder"});
+    EXPECT_EQ(state.foldersToCreate.Lines(), Lines{dir / "dst/hidden folder"});
     // A system file of the same name on the target side counts as absent.
     EXPECT_EQ(
-        Sorted(state.SourceNewFileList.Lines()),
+        Sorted(state.filesToCopy.Lines()),
         Sorted({PairText(dir / "src/hidden.txt", dir / "dst/hidden.txt"),
                 PairText(dir / "src/hidden folder/inner.txt", dir / "dst/hidden folder/inner.txt"),
                 PairText(dir / "src/clash.txt", dir / "dst/clash.txt")}));
-    EXPECT_EQ(state.SourceFiles, 3);
-    EXPECT_EQ(state.SourceDirectories, 1);
+    EXPECT_EQ(state.sourceFiles, 3);
+    EXPECT_EQ(state.sourceFolders, 1);
 }
 
 TEST(WindowsScanner, FolderReachableOnDrives) {

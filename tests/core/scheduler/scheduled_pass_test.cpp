@@ -52,7 +52,7 @@ public:
     Lines lines;  // the messages in the order written (the pane shows them reversed)
     Lines events;
     void ProtocolLine(const std::string& line) override { lines.push_back(MessageOf(line)); }
-    void ProtocolScrolled() override { events.push_back("scroll"); }
+    void TaskDone() override { events.push_back("scroll"); }
     void TaskLoaded(const std::string& path, const tasks::Task& task) override {
         events.push_back("loaded " + task.title + " " + path);
     }

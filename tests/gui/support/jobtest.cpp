@@ -10,7 +10,7 @@
 
 namespace corvane::test {
 
-void Gate::ItemDone(engine::Page, engine::Box box, std::string_view) {
+void Gate::ItemDone(engine::JobKind, engine::WorkKind box, std::string_view) {
     if (box != m_box || ++m_seen != m_nth) return;
     std::unique_lock lock(m_mutex);
     m_held.store(true);
@@ -43,8 +43,8 @@ void OpenTask(gui::MainWindow& window, const TempDir& dir, int kind,
               const tasks::Entries& entries) {
     const std::string file = dir / "task.cvd";
     tasks::WriteDefinitionFile(file, {"Test task", kind, entries});
-    if (!window.OpenTaskFile(gui::FromUtf8(file))) qFatal("cannot open %s", file.c_str());
-    window.document().SetModified(false);
+    if (!window.LoadDefinitionFile(gui::FromUtf8(file))) qFatal("cannot open %s", file.c_str());
+    window.modified = false;
 }
 
 QStringList Messages(const QStringList& paneLines) {

@@ -24,15 +24,15 @@ namespace corvane::test {
 // then in the middle of its step, with the item before it done and reported.
 class Gate : public engine::JobObserver {
 public:
-    Gate(engine::Box box, int nth) : m_box(box), m_nth(nth) {}
+    Gate(engine::WorkKind work, int nth) : m_box(work), m_nth(nth) {}
     ~Gate() override { Release(); }
 
-    void ItemDone(engine::Page page, engine::Box box, std::string_view item) override;
+    void ItemDone(engine::JobKind page, engine::WorkKind box, std::string_view item) override;
     bool held() const { return m_held.load(); }
     void Release();
 
 private:
-    engine::Box m_box;
+    engine::WorkKind m_box;
     int m_nth;
     int m_seen = 0;
     std::atomic<bool> m_held{false};
