@@ -5,6 +5,11 @@ sizes, contents and times.
   make_tree.py tree DIR [--files N] [--folders N] [--bytes N] [--seed N]
   make_tree.py mutate DIR [--changed N] [--deleted N] [--added N] [--seed N]
   make_tree.py big DIR [--count N] [--size N]
+  make_tree.py empty DIR [--files N] [--depth N]
+
+"empty" makes N empty files: with --depth 1 all in DIR itself; with a greater depth in a chain
+of that many nested folders "d/d/d/...", the files spread evenly along it. Everything is made
+relative to open folders, so a chain longer than the system's path limit works too.
 """
 import argparse
 import os
@@ -96,9 +101,36 @@ def make_big(root, count, size):
         os.utime(path, ns=(BASE_TIME * 10**9, BASE_TIME * 10**9))
 
 
+def make_empty(root, files, depth):
+    os.makedirs(root, exist_ok=True)
+    levels = max(1, depth)
+    per_level = files // levels
+    extra = files % levels
+    ns = BASE_TIME * 10**9
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    number = 0
+    try:
+        for level in range(levels):
+            if level > 0:
+                try:
+                    os.mkdir("d", dir_fd=fd)
+                except FileExistsError:
+                    pass
+                sub = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+                os.close(fd)
+                fd = sub
+            for _ in range(per_level + (1 if level < extra else 0)):
+                name = f"f{number:07d}"
+                os.close(os.open(name, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644, dir_fd=fd))
+                os.utime(name, ns=(ns, ns), dir_fd=fd)
+                number += 1
+    finally:
+        os.close(fd)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("what", choices=["tree", "mutate", "big"])
+    parser.add_argument("what", choices=["tree", "mutate", "big", "empty"])
     parser.add_argument("dir")
     parser.add_argument("--files", type=int, default=100_000)
     parser.add_argument("--folders", type=int, default=10_000)
@@ -109,13 +141,16 @@ def main():
     parser.add_argument("--added", type=int, default=200)
     parser.add_argument("--count", type=int, default=8)
     parser.add_argument("--size", type=int, default=256 << 20)
+    parser.add_argument("--depth", type=int, default=1)
     a = parser.parse_args()
     if a.what == "tree":
         make_tree(a.dir, a.files, a.folders, a.bytes, a.seed)
     elif a.what == "mutate":
         mutate(a.dir, a.changed, a.deleted, a.added, a.seed)
-    else:
+    elif a.what == "big":
         make_big(a.dir, a.count, a.size)
+    else:
+        make_empty(a.dir, a.files, a.depth)
     return 0
 
 

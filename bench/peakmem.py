@@ -3,9 +3,13 @@
 every process of the tree of its own peak (VmHWM), read from /proc while the processes live.
 A local rsync is three processes; /usr/bin/time sees only the first.
 
-  peakmem.py COMMAND [ARGS...]
+  peakmem.py [--times] COMMAND [ARGS...]
+
+--times adds the wall time and the CPU time (user + system of the whole tree) in seconds:
+"KIB WALL CPU". The exit status is the command's.
 """
 import os
+import resource
 import subprocess
 import sys
 import time
@@ -31,7 +35,13 @@ def hwm(pid):
 
 
 def main():
-    proc = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
+    args = sys.argv[1:]
+    times = bool(args) and args[0] == "--times"
+    if times:
+        args = args[1:]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL)
     peaks = {}
     while proc.poll() is None:
         todo = [proc.pid]
@@ -40,7 +50,14 @@ def main():
             peaks[pid] = max(peaks.get(pid, 0), hwm(pid))
             todo.extend(children(pid))
         time.sleep(0.005)
-    print(sum(peaks.values()))
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    total = sum(peaks.values())
+    if times:
+        cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+        print(f"{total} {wall:.3f} {cpu:.3f}")
+    else:
+        print(total)
     return proc.returncode
 
 

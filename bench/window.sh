@@ -7,7 +7,8 @@
 #
 #   bench/window.sh [--files N] [--runs N] [--dir DIR] [--clean]
 #
-# Targets: the window's job at most 1.2 x corvane-run's; no event-loop gap over 100 ms.
+# Targets: the window's job at most 1.05 x corvane-run's; no event-loop gap over 50 ms; each is
+# printed as met or NOT met.
 # The driver's --headless run (the engine alone on a thread, beside an event loop that only
 # measures itself) shows what the machine's own load costs: on a busy machine that part of
 # the gaps is the scheduler's, not the window's.
@@ -101,15 +102,18 @@ max() { printf '%s\n' "$@" | sort -n | tail -n 1; }
 w=$(median "${window_totals[@]}")
 h=$(median "${headless_totals[@]}")
 echo "== $files files, median of $runs runs"
-echo "window:   ${w} ms, longest event-loop gap $(max "${gaps[@]}") ms (target: 100 ms)"
+verdict() { awk "BEGIN {print ($1) ? \"met\" : \"NOT met\"}"; }
+gap=$(max "${gaps[@]}")
+echo "window:   ${w} ms, longest event-loop gap ${gap} ms (target: <= 50 ms: $(verdict "$gap <= 50"))"
 echo "headless: ${h} ms (the engine alone, in the driver); window/headless = $(awk "BEGIN {printf \"%.2f\", $w / $h}")"
 echo "          an idle event loop beside it: longest gap $(max "${idle_gaps[@]}") ms (what the machine's load costs any loop)"
 if [ -n "$runner" ]; then
   r=$(median "${runner_totals[@]}")
-  echo "runner:   ${r} ms (corvane-run); window/runner = $(awk "BEGIN {printf \"%.2f\", $w / $r}") (target: 1.20)"
+  echo "runner:   ${r} ms (corvane-run); window/runner = $(awk "BEGIN {printf \"%.2f\", $w / $r}")"
   # Each window run is followed at once by a runner run: the ratio of such a pair suffers less
-  # from the machine's changing load than the ratio of the medians.
-  echo "          median of the pairs' ratios: $(median "${ratios[@]}")"
+  # from the machine's changing load than the ratio of the medians, so the target is judged on it.
+  paired=$(median "${ratios[@]}")
+  echo "          median of the pairs' ratios: $paired (target: <= 1.05: $(verdict "$paired <= 1.05"))"
 else
   echo "runner:   corvane-run is not built in this tree"
 fi

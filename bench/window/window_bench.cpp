@@ -158,7 +158,7 @@ int main(int argc, char* argv[]) {
     gui::QtDialogs real;
     gui::Dialogs& dialogs = screens.isEmpty() ? static_cast<gui::Dialogs&>(yes) : real;
     gui::MainWindow window(dialogs);
-    window.FormCreate(task);
+    window.StartUp(task);
     window.resize(1280, 960);
     window.show();
     window.pageControl()->setCurrentWidget(window.backupPage());

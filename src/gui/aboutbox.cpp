@@ -31,7 +31,7 @@ QLabel* MakeRowLabel(const QString& name, const QString& text, QWidget* parent) 
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Vantorel"));
     const BrandedFrame frame = BuildBrandedFrame(this, QSize(517, 362), 65, 148);
@@ -75,10 +75,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     frame.layout->addWidget(m_ok, 0, Qt::AlignHCenter);
 
-    FormCreate();
+    FillFigures();
 }
 
-QString TAboutBox::PhysMemText(std::uint64_t totalBytes, const QLocale& locale) {
+QString AboutBox::PhysicalMemoryText(std::uint64_t totalBytes, const QLocale& locale) {
     const auto kilobytes =
         static_cast<qlonglong>(std::llround(static_cast<double>(totalBytes) / 1024.0));
     // The pattern "#,###" writes no digit for zero.
@@ -90,17 +90,17 @@ QString TAboutBox::PhysMemText(std::uint64_t totalBytes, const QLocale& locale) 
     return number + QStringLiteral(" KB");
 }
 
-QString TAboutBox::FreeResText(int memoryLoad) {
+QString AboutBox::MemoryLoadText(int memoryLoad) {
     return QStringLiteral("%1 %").arg(memoryLoad);
 }
 
-void TAboutBox::FormCreate() {
+void AboutBox::FillFigures() {
     const platform::MemoryStatus status = platform::QueryMemoryStatus();
-    m_physMem->setText(PhysMemText(status.totalPhysical, QLocale()));
-    m_freeRes->setText(FreeResText(status.memoryLoad));
+    m_physMem->setText(PhysicalMemoryText(status.totalPhysical, QLocale()));
+    m_freeRes->setText(MemoryLoadText(status.memoryLoad));
 }
 
-void TAboutBox::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnScreen(this);
 }

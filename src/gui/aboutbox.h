@@ -13,10 +13,10 @@ namespace corvane::gui {
 // The About box: borderless, 517 x 362, centred, with the product's name, version and maker
 // and two figures of the computer's memory, measured when the box is created. "OK" is both the
 // default and the cancel button, so Enter and Esc close the box as well.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     QLabel* physMem() const { return m_physMem; }
     QLabel* freeRes() const { return m_freeRes; }
@@ -24,16 +24,16 @@ public:
 
     // "#,### KB" of the total physical memory in kilobytes: rounded, with the locale's
     // thousands separator ("8,388,608 KB"); no digits at all for less than half a kilobyte.
-    static QString PhysMemText(std::uint64_t totalBytes, const QLocale& locale);
+    static QString PhysicalMemoryText(std::uint64_t totalBytes, const QLocale& locale);
     // "%d %%": "37 %".
-    static QString FreeResText(int memoryLoad);
+    static QString MemoryLoadText(int memoryLoad);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     // Fills PhysMem and FreeRes.
-    void FormCreate();
+    void FillFigures();
 
     QLabel* m_physMem = nullptr;
     QLabel* m_freeRes = nullptr;

@@ -122,7 +122,7 @@ GuidedHelp::GuidedHelp(TaskPage& page) : QObject(&page), m_page(page) {
             new HintBox(QString::fromLatin1(hint.panel), QString::fromLatin1(hint.label),
                         QString::fromLatin1(hint.caption), QSize(hint.width, hint.height), panel);
     }
-    connect(page.helpButton(), &QToolButton::clicked, this, &GuidedHelp::HelpButtonClick);
+    connect(page.helpButton(), &QToolButton::clicked, this, &GuidedHelp::onHelpButtonToggled);
 
     // The boxes stand over controls of several layouts; they move when any of these does.
     for (QWidget* watched :
@@ -137,7 +137,7 @@ bool GuidedHelp::hintsShown() const {
     return !m_boxes[0]->isHidden();
 }
 
-void GuidedHelp::HelpButtonClick() {
+void GuidedHelp::onHelpButtonToggled() {
     const bool show = m_page.helpButton()->isChecked();
     if (show) PlaceBoxes();
     for (HintBox* box : m_boxes) {
@@ -148,7 +148,7 @@ void GuidedHelp::HelpButtonClick() {
 
 void GuidedHelp::DeactivateHelp() {
     m_page.helpButton()->setChecked(false);  // emits no clicked()
-    HelpButtonClick();
+    onHelpButtonToggled();
 }
 
 bool GuidedHelp::eventFilter(QObject* watched, QEvent* event) {

@@ -52,7 +52,7 @@ public:
 
 public slots:
     // Shows the boxes when HelpButton is down, else hides them.
-    void HelpButtonClick();
+    void onHelpButtonToggled();
     // Releases HelpButton and hides the boxes; the click handler of most editor controls.
     void DeactivateHelp();
 

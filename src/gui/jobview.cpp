@@ -238,14 +238,10 @@ void JobView::Stopped() {
     list(JobKind::Transfer, WorkKind::Move)->clear();
     list(JobKind::Transfer, WorkKind::Copy)->clear();
     SetProgress(bar(JobKind::Transfer), 0, 0);
-    // A job of a scheduled pass that ends as a stop (nothing to do) leaves the scheduler
-    // started, and the window must still not close.
-    m_window.exit_disabled = m_window.schedulerRunning();
 }
 
 void JobView::Reset() {
     MainWindow& w = m_window;
-    w.exit_disabled = w.schedulerRunning();
     for (JobKind page : {JobKind::Backup, JobKind::Restore}) {
         ResetHeadings(page);
         for (WorkKind box : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})

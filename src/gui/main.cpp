@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // The splash window comes first of all windows: its five seconds run from here, through
     // the creation of the main window. It may be gone before it is ever shown.
-    QPointer<corvane::gui::TOpening> splash = new corvane::gui::TOpening;
+    QPointer<corvane::gui::SplashWindow> splash = new corvane::gui::SplashWindow;
 
     QApplication::setApplicationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationName(QStringLiteral("Halvorix"));

@@ -1,5 +1,18 @@
 #include "gui/mainwindow.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
 #include "gui/backuppage.h"
 #include "gui/brand.h"
 #include "gui/convert.h"
@@ -9,27 +22,15 @@
 #include "gui/listbox.h"
 #include "gui/mailer.h"
 #include "gui/protocoledit.h"
-#include "gui/scheduledrun.h"
+#include "gui/schedulecontroller.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
-#include "gui/taskfilesbrowser.h"
 #include "gui/taskeditor.h"
+#include "gui/taskfilesbrowser.h"
 #include "gui/taskpage.h"
 #include "gui/transferpage.h"
 #include "gui/widgets.h"
 #include "platform/folders.h"
-
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QGroupBox>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QScreen>
-#include <QSystemTrayIcon>
-#include <QTimer>
-#include <QTabWidget>
-#include <QTextEdit>
-#include <QToolButton>
 
 namespace corvane::gui {
 
@@ -44,10 +45,10 @@ MainWindow::MainWindow(Dialogs& dialogs, QWidget* parent)
 MainWindow::~MainWindow() {
     // The worker may be in the middle of a file: it stops and returns before any control goes.
     // A pass runs no further file.
-    if (m_run) m_run->RequestStop();
+    if (m_scheduler) m_scheduler->StopPass();
     delete m_jobs;
     m_jobs = nullptr;
-    FormDestroy();
+    ShutDown();
 }
 
 void MainWindow::BuildPages() {
@@ -69,18 +70,20 @@ void MainWindow::BuildPages() {
 
     m_statusBar = new StatusBar(this);
     setStatusBar(m_statusBar);
+    m_document.Subscribe(
+        [this] { m_statusBar->setPanelText(StatusField::TaskFile, FromUtf8(m_document.path())); });
+    connect(m_taskPage->titleEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& title) { m_document.SetTitle(ToUtf8(title)); });
 
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_trayIcon = new QSystemTrayIcon(ProgramIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            TrayIcon1Click();
+            onTrayIconClicked();
     });
     m_currentPage = m_taskPage;
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_currentPage == m_backupPage) TabSheet2Exit();
+        if (m_currentPage == m_backupPage) onLeftBackupPage();
         m_currentPage = m_pages->currentWidget();
     });
 
@@ -98,25 +101,25 @@ void MainWindow::BuildPages() {
                    m_restorePage->copyWidthSplitter(),
                    m_restorePage->replaceHeightSplitter()};
 
-    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::RadioGroup1Click);
-    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this,
-            &MainWindow::SaveTaskButtonClick);
-    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this,
-            &MainWindow::NewTaskButtonClick);
-    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this,
-            &MainWindow::ToolButton7Click);
+    connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::onKindChanged);
+    connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this, &MainWindow::onSaveTaskAs);
+    connect(m_taskPage->newTaskButton(), &QToolButton::clicked, this, &MainWindow::onNewTask);
+    connect(m_settingsPage->exitButton(), &QToolButton::clicked, this, &MainWindow::onExit);
     m_mailer = new Mailer(this);
-    connect(m_settingsPage->testButton(), &QToolButton::clicked, this,
-            &MainWindow::ToolButton6Click);
-    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this,
-            &MainWindow::ToolButton27Click);
-    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::ToolButton9Click);
+    connect(m_settingsPage->testButton(), &QToolButton::clicked, this, &MainWindow::onSendTestMail);
+    connect(m_settingsPage->aboutButton(), &QToolButton::clicked, this, &MainWindow::onAbout);
+    connect(m_taskPage->printButton(), &QToolButton::clicked, this, &MainWindow::onPrintTaskList);
     connect(m_taskPage->taskFilesTree(), &FolderTree::pathChanged, m_taskPage->taskFilesList(),
             &DefinitionFileList::setFolder);
     ConnectTaskFilesBrowser();
     m_taskEditor = new TaskEditor(*this);
     ConnectJobPages();
-    ConnectSchedulePage();
+    // After the job pages: a pass's end is handled once the job view has come to rest.
+    m_scheduler = new ScheduleController(*this, *m_jobs);
+}
+
+QTimer* MainWindow::timer1() const {
+    return m_scheduler->timer();
 }
 
 void MainWindow::setPageVisible(QWidget* page, bool visible) {
@@ -131,29 +134,28 @@ PaneSplitter* MainWindow::splitter(int number) const {
     return m_splitters.at(static_cast<size_t>(number - 1));
 }
 
-void MainWindow::FormCreate(const QString& commandLineFile) {
-    exit_disabled = false;
+void MainWindow::StartUp(const QString& commandLineFile) {
     m_pages->setCurrentWidget(m_taskPage);
 
     // The documents folder itself may be missing (a fresh Linux account has none); without
     // it the settings could never be written, so it is created along with the program folder.
-    m_myfolder = FromUtf8(platform::ProgramFolder());
-    platform::CreateFolderPath(ToUtf8(m_myfolder));
+    m_programFolder = FromUtf8(platform::ProgramFolder());
+    platform::CreateFolderPath(ToUtf8(m_programFolder));
 
     ReadSettingsFile();
     if (splitter(2)->paneSize() == 0) splitter(2)->setPaneSize(200);
 
-    modified = false;
-    RadioGroup1Click();
-    sequence.clear();
+    m_document.SetModified(false);
+    onKindChanged();
+    m_document.ClearEntries();
 
-    ReadScheduleFile();
+    m_scheduler->ReadFile();
     setPageVisible(m_schedulePage, m_schedulePage->scheduleList()->count() > 0);
 
     if (!m_exitRequested && !commandLineFile.isEmpty() &&
         platform::FileExists(ToUtf8(commandLineFile))) {
-        if (LoadDefinitionFile(commandLineFile)) {
-            modified = false;
+        if (OpenTaskFile(commandLineFile)) {
+            m_document.SetModified(false);
             ClearJobPages();
             m_backupPage->startButton()->hide();
             m_restorePage->startButton()->hide();
@@ -196,7 +198,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (exit_disabled) {
+    if (!m_scheduler->closeAllowed()) {
         event->ignore();
         return;
     }
@@ -212,12 +214,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    sequence.clear();
+    m_document.ClearEntries();
     // The folder views never watch the file system, so there is nothing to switch off.
     event->accept();
 }
 
-void MainWindow::ToolButton7Click() {
+void MainWindow::onExit() {
     if (!MayLeaveTask()) return;
     EndProgram();
 }
@@ -225,19 +227,19 @@ void MainWindow::ToolButton7Click() {
 void MainWindow::EndProgram() {
     m_exitRequested = true;
     // A running pass ends with the file in hand; the shutdown waits for it.
-    if (m_run) m_run->RequestStop();
-    // exit(), not quit(): quit() would ask the windows to close and so run FormClose.
+    m_scheduler->StopPass();
+    // exit(), not quit(): quit() would ask the windows to close and so run closeEvent.
     QCoreApplication::exit(0);
 }
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) ApplicationEvents1Minimize();
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) onMinimized();
 }
 
-void MainWindow::ApplicationEvents1Minimize() {
+void MainWindow::onMinimized() {
     // Without a notification area a hidden window could not be brought back.
-    if (!m_timer1->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!timer1()->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     m_trayIcon->show();
     // Hidden while its state change is still being handled, the window would be shown again
     // (seen on X11): it leaves the screen once the change is done.
@@ -249,20 +251,22 @@ void MainWindow::ApplicationEvents1Minimize() {
         Qt::QueuedConnection);
 }
 
-void MainWindow::TrayIcon1Click() {
+void MainWindow::onTrayIconClicked() {
     m_trayIcon->hide();
     showMaximized();
     raise();
     activateWindow();
 }
 
-void MainWindow::TabSheet2Exit() { m_backupPage->startButton()->hide(); }
+void MainWindow::onLeftBackupPage() {
+    m_backupPage->startButton()->hide();
+}
 
-void MainWindow::FormDestroy() {
+void MainWindow::ShutDown() {
     if (m_destroyed) return;
     m_destroyed = true;
-    if (m_myfolder.isEmpty()) return;  // FormCreate never ran: nothing was read, nothing to keep
-    WriteScheduleFile();
+    if (m_programFolder.isEmpty()) return;  // StartUp never ran: nothing was read, nothing to keep
+    m_scheduler->WriteFile();
     try {
         settings::WriteSettings(ToUtf8(settingsFilePath()), CollectSettings());
     } catch (const std::exception& e) {

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "mail/mail_settings.h"
-#include "platform/clock.h"
-#include "scheduler/schedule_list.h"
-#include "settings/settings.h"
-#include "tasks/task.h"
-
 #include <QMainWindow>
-
 #include <array>
 #include <functional>
 #include <memory>
+
+#include "mail/mail_settings.h"
+#include "settings/settings.h"
+#include "tasks/task.h"
+#include "tasks/task_document.h"
 
 class QSystemTrayIcon;
 class QTabWidget;
@@ -28,7 +26,7 @@ class JobController;
 class JobView;
 class Mailer;
 class PaneSplitter;
-class ScheduledRun;
+class ScheduleController;
 class SchedulePage;
 class SettingsPage;
 class StatusBar;
@@ -43,18 +41,14 @@ class MainWindow : public QMainWindow {
 public:
     // Every modal dialog of the window goes through `dialogs`, which must outlive the window.
     explicit MainWindow(Dialogs& dialogs, QWidget* parent = nullptr);
-    // Runs FormDestroy if it has not run yet.
+    // Runs ShutDown if it has not run yet.
     ~MainWindow() override;
 
-    // The open task's entries; line i of ListBox1 shows entry i.
-    tasks::Entries sequence;
-    // The open task has changes that are not saved.
-    bool modified = false;
-    // Closing the window is refused (set while the scheduler is started).
-    bool exit_disabled = false;
-
-    // The program folder: the documents folder + "Corvane". Set by FormCreate.
-    const QString& myfolder() const { return m_myfolder; }
+    // The open task: line i of ListBox1 shows entry i; the status bar shows its file's path.
+    tasks::TaskDocument& document() { return m_document; }
+    const tasks::TaskDocument& document() const { return m_document; }
+    // The program folder: the documents folder + "Corvane". Set by StartUp.
+    const QString& programFolder() const { return m_programFolder; }
     QString settingsFilePath() const;
 
     Dialogs& dialogs() const { return m_dialogs; }
@@ -71,9 +65,11 @@ public:
     SchedulePage* schedulePage() const { return m_schedulePage; }
     SettingsPage* settingsPage() const { return m_settingsPage; }
     StatusBar* statusBar1() const { return m_statusBar; }
-    // The scheduler's timer (Timer1): created stopped; the scheduler connects and starts it.
-    // While it runs, minimizing sends the window to the notification area.
-    QTimer* timer1() const { return m_timer1; }
+    // The scheduler: the schedule list, its timer and its passes.
+    ScheduleController* scheduleController() const { return m_scheduler; }
+    // The scheduler's timer (Timer1). While it runs, minimizing sends the window to the
+    // notification area.
+    QTimer* timer1() const;
     // The notification-area icon (TrayIcon1), hidden at start.
     QSystemTrayIcon* trayIcon1() const { return m_trayIcon; }
 
@@ -85,13 +81,13 @@ public:
     PaneSplitter* splitter(int number) const;
 
     // Start-up: program folder, settings, kind, schedule tab, the command-line file.
-    void FormCreate(const QString& commandLineFile = {});
-    // Shows the window for the first time: centred on the desktop at the size FormCreate gave
+    void StartUp(const QString& commandLineFile = {});
+    // Shows the window for the first time: centred on the desktop at the size StartUp gave
     // it, then maximized if the settings say so.
     void showFirstTime();
     // Shutdown: writes the schedule file and the settings. Runs once; the destructor runs it
     // when nobody did.
-    void FormDestroy();
+    void ShutDown();
 
     // True once "Exit" (or a termination request) ended the program.
     bool exitRequested() const { return m_exitRequested; }
@@ -103,21 +99,21 @@ public:
     void setRegistrationDone(bool done) { m_registrationDone = done; }
     const std::string& registryMark() const { return m_registryMark; }
 
-    // The open task as one record: title (Edit1), kind (RadioGroup1), entries (sequence).
+    // The open task as one record: title (Edit1), kind (RadioGroup1), entries.
     tasks::Task currentTask() const;
     // TaskKind: the item index of RadioGroup1; 0 is a Data Backup, anything else a transfer.
     int TaskKind() const;
 
-    // Reads a definition file into sequence, the title, the kind and the task list, and puts
-    // its path into status panel 0. On failure the part read before the faulty line stays as a
-    // new, modified task without a file (panel 0 empty) whose every list line has its entry;
+    // Reads a definition file into the open task, the title, the kind and the task list, and
+    // makes it the task's file. On failure the part read before the faulty line stays as a
+    // new, modified task without a file whose every list line has its entry;
     // the error is shown in an error box, or handed to `error` when that is given.
-    bool LoadDefinitionFile(const QString& path, QString* error = nullptr);
-    // Makes a task read from the file at `path` the open task, as LoadDefinitionFile does.
+    bool OpenTaskFile(const QString& path, QString* error = nullptr);
+    // Makes a task read from the file at `path` the open task, as OpenTaskFile does.
     void ShowTask(const QString& path, const tasks::Task& task);
     // Writes the open task to the path. On failure the error is handed to `error`.
-    bool SaveDefinitionFile(const QString& path, QString* error = nullptr);
-    // Rebuilds ListBox1 from sequence and applies the kind to the groups and job tabs.
+    bool WriteTaskFile(const QString& path, QString* error = nullptr);
+    // Rebuilds ListBox1 from the task's entries and applies the kind to the groups and job tabs.
     void ShowTaskList();
     // Empties the job pages' lists and protocol panes and status panels 1 to 5.
     void ClearJobPages();
@@ -135,70 +131,41 @@ public:
                           std::function<void(bool sent)> then = {});
     Mailer* mailer() const { return m_mailer; }
 
-    // The schedule list as ListBox10 shows it, line for line.
-    const scheduler::ScheduleList& scheduleList() const { return m_schedule; }
-    QString scheduleFilePath() const;
-    // The scheduler's state: stopped (at start, after Stop), armed (Timer1 runs), in a pass,
-    // or ended (a pass found an empty list: the timer stays off until Stop).
-    enum class SchedulerState { Stopped, Armed, InPass, Ended };
-    SchedulerState schedulerState() const { return m_schedulerState; }
-    // The scheduler is started: closing the window is refused, and the ends of the jobs of a
-    // pass leave `exit_disabled` set.
-    bool schedulerRunning() const {
-        return m_schedulerState == SchedulerState::Armed ||
-               m_schedulerState == SchedulerState::InPass;
-    }
-    // After the last file of a pass: the job pages emptied and at rest, the loaded task
-    // unchanged.
-    void ResetAfterPass();
-    // The local time that Timer1Timer goes by (tests set a clock of their own).
-    void setClock(std::function<platform::LocalDateTime()> clock) { m_clock = std::move(clock); }
-
 public slots:
-    void RadioGroup1Click();
+    void onKindChanged();
     // "Save as..."; true when the task was saved. Another file of the chosen name is replaced
     // only when the user confirms it.
-    bool SaveTaskButtonClick();
+    bool onSaveTaskAs();
     // Before New, opening another task file, closing and "Exit": a task with entries and
     // unsaved changes is offered for saving (Save, Discard, Cancel). True when the action may
     // go on: the task was saved, or the user discarded the changes.
     bool MayLeaveTask();
-    void NewTaskButtonClick();
+    void onNewTask();
     // "Exit": offers to save a changed task as closing does, then ends the program at once
     // (EndProgram).
-    void ToolButton7Click();
-    // Ends the program without a question; FormClose does not run, FormDestroy does. A request
+    void onExit();
+    // Ends the program without a question; closeEvent does not run, ShutDown does. A request
     // to end from the system comes here.
     void EndProgram();
     // The window was minimized: with the scheduler's timer running it leaves the screen and
     // the taskbar for the notification area (where the platform has one).
-    void ApplicationEvents1Minimize();
+    void onMinimized();
     // A click on the notification-area icon brings the window back maximized.
-    void TrayIcon1Click();
+    void onTrayIconClicked();
     // Leaving the "Data Backup" page hides "Start Backup".
-    void TabSheet2Exit();
+    void onLeftBackupPage();
     // "Test" on the Settings page: a test mail with the current mail settings.
-    void ToolButton6Click();
+    void onSendTestMail();
     // "About" on the Settings page: a new About box, its figures measured now, shown modally.
-    void ToolButton27Click();
+    void onAbout();
     // "Print" on the Task page: the title, the task's file and its list lines, each a protocol
     // line written on top of the Schedule page's protocol pane, printed from there; the pane is
     // emptied after.
-    void ToolButton9Click();
+    void onPrintTaskList();
     // A click in the task files list (ShellListView1) opens the selected file: "Save as..." first
     // for a changed task with entries, then the file is loaded, a job the window holds is
     // stopped and the job pages are cleared (the Schedule page's protocol keeps its lines).
-    void ShellListView1Click();
-
-    // "Schedule" on the Task page: puts the open task's file on the schedule list.
-    void ScheduleClick();
-    // "Remove" on the Schedule page: takes the selected file off the list.
-    void ToolButton25Click();
-    // "Start" and "Stop" on the Schedule page: arm and disarm Timer1.
-    void ToolButton17Click();
-    void ToolButton19Click();
-    // Timer1's tick: a pass over the schedule list when the time matches the timing settings.
-    void Timer1Timer();
+    void onTaskFileClicked();
 
 signals:
     // A notification mail went out (`sent`) or failed for `reason`; its result is handled.
@@ -235,7 +202,7 @@ public slots:
     void PrintProtocolClick(engine::JobKind page);
 
 protected:
-    // FormClose.
+    // Closing the window: refused while the scheduler runs; a running job is stopped first.
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -244,14 +211,10 @@ private:
     void ConnectTaskFilesBrowser();
     void ReadSettingsFile();
     void ShowTask(const tasks::Task& task, bool kindRead);
-    void ConnectSchedulePage();
-    void ReadScheduleFile();
-    void WriteScheduleFile();
-    void BeginPass();
-    void SchedulerJobFinished();
 
     Dialogs& m_dialogs;
-    QString m_myfolder;
+    tasks::TaskDocument m_document;
+    QString m_programFolder;
     QTabWidget* m_pages = nullptr;
     TaskPage* m_taskPage = nullptr;
     TaskEditor* m_taskEditor = nullptr;
@@ -261,7 +224,6 @@ private:
     SchedulePage* m_schedulePage = nullptr;
     SettingsPage* m_settingsPage = nullptr;
     StatusBar* m_statusBar = nullptr;
-    QTimer* m_timer1 = nullptr;
     QSystemTrayIcon* m_trayIcon = nullptr;
     Mailer* m_mailer = nullptr;
     QWidget* m_currentPage = nullptr;
@@ -272,15 +234,7 @@ private:
     bool m_exitRequested = false;
     bool m_destroyed = false;
 
-    scheduler::ScheduleList m_schedule;
-    // The schedule file could not be read at start: it is not overwritten at the end.
-    bool m_keepScheduleFile = false;
-    SchedulerState m_schedulerState = SchedulerState::Stopped;
-    // The pass on the worker; kept until the controller has finished it.
-    std::unique_ptr<ScheduledRun> m_run;
-    // A tick started a pass while a job of the job pages was running: it follows that job.
-    bool m_passWaiting = false;
-    std::function<platform::LocalDateTime()> m_clock = platform::LocalNow;
+    ScheduleController* m_scheduler = nullptr;
 
     void ConnectJobPages();
     void JobFinished();

@@ -50,7 +50,7 @@ void MainWindow::SendNotification(MailFailure onFailure, std::function<void(bool
     m_mailer->send(MailSettings(), std::move(lines), std::move(done));
 }
 
-void MainWindow::ToolButton6Click() {
+void MainWindow::onSendTestMail() {
     const SettingsPage* page = m_settingsPage;
     const bool complete =
         !page->addressEdit()->text().isEmpty() && !page->accountEdit()->text().isEmpty() &&

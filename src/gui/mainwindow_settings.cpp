@@ -22,12 +22,12 @@
 namespace corvane::gui {
 
 QString MainWindow::settingsFilePath() const {
-    return FromUtf8(platform::JoinPath(ToUtf8(m_myfolder), settings::kSettingsFileName));
+    return FromUtf8(platform::JoinPath(ToUtf8(m_programFolder), settings::kSettingsFileName));
 }
 
 void MainWindow::ReadSettingsFile() {
     const settings::SettingsRead read =
-        settings::ReadSettings(ToUtf8(settingsFilePath()), ToUtf8(m_myfolder));
+        settings::ReadSettings(ToUtf8(settingsFilePath()), ToUtf8(m_programFolder));
     for (const auto& error : read.errors) {
         if (m_exitRequested) break;  // the program ends: nobody is left to read them
         m_dialogs.error(this, FromUtf8(error));
@@ -67,7 +67,7 @@ void MainWindow::ApplySettings(const settings::Settings& s) {
 
     const QString folder = FromUtf8(s.definitionFolder);
     m_taskPage->taskFilesTree()->setPath(
-        platform::DirectoryExists(s.definitionFolder) ? folder : m_myfolder);
+        platform::DirectoryExists(s.definitionFolder) ? folder : m_programFolder);
 
     SettingsPage* mail = m_settingsPage;
     mail->notificationsBox()->setChecked(s.mailNotification == 1);

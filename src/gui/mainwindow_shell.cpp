@@ -10,8 +10,8 @@
 
 namespace corvane::gui {
 
-void MainWindow::ToolButton27Click() {
-    TAboutBox box(this);
+void MainWindow::onAbout() {
+    AboutBox box(this);
     m_dialogs.exec(box);
 }
 

@@ -23,24 +23,26 @@ namespace corvane::gui {
 int MainWindow::TaskKind() const { return m_taskPage->kindGroup()->itemIndex(); }
 
 tasks::Task MainWindow::currentTask() const {
-    return {ToUtf8(m_taskPage->titleEdit()->text()), TaskKind(), sequence};
+    return m_document.task();
 }
 
 void MainWindow::ShowTask(const tasks::Task& task, bool kindRead) {
-    sequence.clear();
+    m_document.ClearEntries();
     m_taskPage->titleEdit()->setText(FromUtf8(task.title));
     if (kindRead) m_taskPage->kindGroup()->setItemIndex(task.kind);
-    sequence = task.entries;
-    RadioGroup1Click();
+    tasks::Task shown = m_document.task();
+    shown.entries = task.entries;
+    m_document.SetTask(std::move(shown));
+    onKindChanged();
     ShowTaskList();
 }
 
 void MainWindow::ShowTask(const QString& path, const tasks::Task& task) {
     ShowTask(task, true);
-    m_statusBar->setPanelText(StatusField::TaskFile, path);
+    m_document.SetPath(ToUtf8(path));
 }
 
-bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
+bool MainWindow::OpenTaskFile(const QString& path, QString* error) {
     const tasks::DefinitionRead read = tasks::ReadDefinitionFile(ToUtf8(path));
     if (read.ok()) {
         ShowTask(path, read.task);
@@ -49,9 +51,9 @@ bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
     ShowTask(read.task, read.kindRead);
     // What was read is kept as a new task: proposing the damaged file's path for saving it
     // would overwrite the part that could not be read.
-    m_statusBar->setPanelText(StatusField::TaskFile, {});
+    m_document.SetPath({});
     m_taskPage->scheduleButton()->hide();
-    modified = true;
+    m_document.SetModified(true);
     const QString text = FromUtf8(*read.error);
     if (error)
         *error = text;
@@ -60,7 +62,7 @@ bool MainWindow::LoadDefinitionFile(const QString& path, QString* error) {
     return false;
 }
 
-bool MainWindow::SaveDefinitionFile(const QString& path, QString* error) {
+bool MainWindow::WriteTaskFile(const QString& path, QString* error) {
     try {
         tasks::WriteDefinitionFile(ToUtf8(path), currentTask());
         return true;
@@ -74,9 +76,10 @@ void MainWindow::ShowTaskList() {
     QListWidget* list = m_taskPage->taskList();
     list->clear();
     const int kind = TaskKind();
-    for (const auto& entry : sequence) list->addItem(FromUtf8(tasks::ListLine(kind, entry)));
-    m_taskPage->kindGroup()->setEnabled(sequence.empty());
-    if (sequence.empty()) {
+    const tasks::Entries& entries = m_document.entries();
+    for (const auto& entry : entries) list->addItem(FromUtf8(tasks::ListLine(kind, entry)));
+    m_taskPage->kindGroup()->setEnabled(entries.empty());
+    if (entries.empty()) {
         setPageVisible(m_backupPage, false);
         setPageVisible(m_restorePage, false);
         setPageVisible(m_transferPage, false);
@@ -90,7 +93,8 @@ void MainWindow::ShowTaskList() {
     setPageVisible(m_transferPage, !backup);
 }
 
-void MainWindow::RadioGroup1Click() {
+void MainWindow::onKindChanged() {
+    m_document.SetKind(TaskKind());
     m_taskEditor->KindChanging();
     const bool backup = tasks::IsBackup(TaskKind());
     m_taskPage->backupOptions()->setEnabled(backup);
@@ -98,17 +102,18 @@ void MainWindow::RadioGroup1Click() {
     setPageVisible(m_backupPage, backup);
     setPageVisible(m_restorePage, backup);
     setPageVisible(m_transferPage, !backup);
-    modified = true;
-    m_taskPage->kindGroup()->setEnabled(sequence.empty());
-    if (sequence.empty()) {
+    m_document.SetModified(true);
+    const bool empty = m_document.entries().empty();
+    m_taskPage->kindGroup()->setEnabled(empty);
+    if (empty) {
         setPageVisible(m_backupPage, false);
         setPageVisible(m_restorePage, false);
         setPageVisible(m_transferPage, false);
     }
 }
 
-bool MainWindow::SaveTaskButtonClick() {
-    const QString current = m_statusBar->panelText(StatusField::TaskFile);
+bool MainWindow::onSaveTaskAs() {
+    const QString current = FromUtf8(m_document.path());
     if (current.isEmpty()) m_saveFolder = m_taskPage->taskFilesTree()->path();
     SaveFileRequest request;
     request.title = QStringLiteral("Save Data Mirror Definition");
@@ -131,21 +136,21 @@ bool MainWindow::SaveTaskButtonClick() {
 
     // A file that could not be written is reported, and the task stays unsaved.
     QString error;
-    if (!SaveDefinitionFile(path, &error)) {
+    if (!WriteTaskFile(path, &error)) {
         m_dialogs.error(this, error);
         return false;
     }
-    m_statusBar->setPanelText(StatusField::TaskFile, path);
+    m_document.SetPath(ToUtf8(path));
     const QString folder = QDir::toNativeSeparators(QFileInfo(path).absolutePath());
     m_taskPage->taskFilesTree()->setPath(folder);
     m_taskPage->taskFilesList()->setFolder(folder);
-    modified = false;
+    m_document.SetModified(false);
     m_taskPage->scheduleButton()->show();
     return true;
 }
 
 bool MainWindow::MayLeaveTask() {
-    if (sequence.empty() || !modified) return true;
+    if (m_document.entries().empty() || !m_document.modified()) return true;
     const QMessageBox::StandardButton answer = m_dialogs.question(
         this, kApplicationTitle,
         QStringLiteral("The task has changes that are not saved.\n"
@@ -153,23 +158,23 @@ bool MainWindow::MayLeaveTask() {
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Discard) return true;
     // A save dialog that is cancelled keeps the task as well.
-    return answer == QMessageBox::Save && SaveTaskButtonClick();
+    return answer == QMessageBox::Save && onSaveTaskAs();
 }
 
-void MainWindow::NewTaskButtonClick() {
+void MainWindow::onNewTask() {
     if (!MayLeaveTask()) return;
-    sequence.clear();
+    m_document.ClearEntries();
     m_taskPage->titleEdit()->clear();
     // Before the groups change: their handlers must find no selected line.
     m_taskPage->taskList()->clear();
     m_taskPage->kindGroup()->setItemIndex(0);
     m_taskPage->backupOptions()->setItemIndex(0);
     m_taskPage->transferOptions()->setItemIndex(0);
-    RadioGroup1Click();
-    modified = false;
+    onKindChanged();
+    m_document.SetModified(false);
     m_taskPage->scheduleButton()->hide();
     if (m_schedulePage->scheduleList()->count() == 0) setPageVisible(m_schedulePage, false);
-    m_statusBar->setPanelText(StatusField::TaskFile, {});
+    m_document.SetPath({});
     m_saveFolder = m_taskPage->taskFilesTree()->path();
 }
 

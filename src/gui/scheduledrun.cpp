@@ -1,18 +1,16 @@
 #include "gui/scheduledrun.h"
 
-#include "gui/convert.h"
-#include "gui/jobcontroller.h"
-#include "gui/mainwindow.h"
-#include "gui/protocolpane.h"
-#include "gui/schedulepage.h"
-
 #include <QTextCursor>
 #include <QTextEdit>
 
+#include "gui/convert.h"
+#include "gui/jobcontroller.h"
+#include "gui/protocolpane.h"
+
 namespace corvane::gui {
 
-ScheduledRun::ScheduledRun(MainWindow& window, JobController& jobs)
-    : m_window(window), m_jobs(jobs), m_pass(jobs, *this) {}
+ScheduledRun::ScheduledRun(JobController& jobs, QTextEdit* protocol, WindowCalls calls)
+    : m_jobs(jobs), m_protocol(protocol), m_calls(std::move(calls)), m_pass(jobs, *this) {}
 
 bool ScheduledRun::Start(std::vector<std::string> paths, const scheduler::PassOptions& options) {
     return m_jobs.Start([this, paths = std::move(paths), options](engine::SyncEngine& engine) {
@@ -25,13 +23,12 @@ bool ScheduledRun::Start(std::vector<std::string> paths, const scheduler::PassOp
 }
 
 void ScheduledRun::ProtocolLine(const std::string& line) {
-    QTextEdit* pane = m_window.schedulePage()->protocol();
-    m_jobs.PostToWindow([pane, text = FromUtf8(line)] { InsertProtocolLine(pane, text); });
+    m_jobs.PostToWindow(
+        [pane = m_protocol, text = FromUtf8(line)] { InsertProtocolLine(pane, text); });
 }
 
 void ScheduledRun::TaskDone() {
-    QTextEdit* pane = m_window.schedulePage()->protocol();
-    m_jobs.PostToWindow([pane] {
+    m_jobs.PostToWindow([pane = m_protocol] {
         QTextCursor top(pane->document());
         pane->setTextCursor(top);
         pane->ensureCursorVisible();
@@ -39,17 +36,11 @@ void ScheduledRun::TaskDone() {
 }
 
 void ScheduledRun::TaskLoaded(const std::string& path, const tasks::Task& task) {
-    MainWindow* window = &m_window;
-    // The task stands as in its file: nothing of it is unsaved.
-    m_jobs.PostToWindow([window, path = FromUtf8(path), task] {
-        window->ShowTask(path, task);
-        window->modified = false;
-    });
+    m_jobs.PostToWindow([this, path = FromUtf8(path), task] { m_calls.taskLoaded(path, task); });
 }
 
 void ScheduledRun::FilesDone() {
-    MainWindow* window = &m_window;
-    m_jobs.PostToWindow([window] { window->ResetAfterPass(); });
+    m_jobs.PostToWindow([this] { m_calls.filesDone(); });
 }
 
 }  // namespace corvane::gui

@@ -1,22 +1,35 @@
 #pragma once
 
-#include "scheduler/scheduled_pass.h"
-
+#include <QString>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "scheduler/scheduled_pass.h"
+
+class QTextEdit;
 
 namespace corvane::gui {
 
 class JobController;
-class MainWindow;
 
 // One scheduled pass as the window runs it: the pass itself, on the job controller's worker
 // and with the controller as its job runner, and the observer that carries the pass's reports
-// to the window among the engine's own events, in the order they were made.
+// to the window among the engine's own events, in the order they were made. Nothing of the
+// window is touched on the worker: every report is posted to the window's thread.
 class ScheduledRun final : public scheduler::PassObserver {
 public:
-    ScheduledRun(MainWindow& window, JobController& jobs);
+    // What the pass asks of the window, called on the window's thread.
+    struct WindowCalls {
+        // A task file of the list was read: it becomes the open task.
+        std::function<void(const QString& path, const tasks::Task& task)> taskLoaded;
+        // The last file of the pass is done.
+        std::function<void()> filesDone;
+    };
+
+    // `protocol` is the Schedule page's protocol pane (RichEdit4); it must outlive the pass.
+    ScheduledRun(JobController& jobs, QTextEdit* protocol, WindowCalls calls);
 
     // Hands the pass to the worker (the controller must be idle).
     bool Start(std::vector<std::string> paths, const scheduler::PassOptions& options);
@@ -33,8 +46,9 @@ public:
     void FilesDone() override;
 
 private:
-    MainWindow& m_window;
     JobController& m_jobs;
+    QTextEdit* const m_protocol;
+    const WindowCalls m_calls;
     scheduler::ScheduledPass m_pass;
     std::atomic<scheduler::PassEnd> m_end{scheduler::PassEnd::Stopped};
 };

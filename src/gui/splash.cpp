@@ -7,7 +7,7 @@
 
 namespace corvane::gui {
 
-TOpening::TOpening(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_timer1(new QTimer(this)) {
     setObjectName(QStringLiteral("Opening"));
@@ -18,16 +18,16 @@ TOpening::TOpening(QWidget* parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setSingleShot(true);
     m_timer1->setInterval(kDisplayMilliseconds);
-    connect(m_timer1, &QTimer::timeout, this, &TOpening::Timer1Timer);
+    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::onDisplayTimeUp);
     m_timer1->start();
 }
 
-void TOpening::Timer1Timer() {
+void SplashWindow::onDisplayTimeUp() {
     hide();
     deleteLater();
 }
 
-void TOpening::showEvent(QShowEvent* event) {
+void SplashWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     CentreOnScreen(this);
 }

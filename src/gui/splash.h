@@ -11,18 +11,18 @@ struct BrandedFrame;
 // The splash window: borderless, 492 x 308, centred and on top of other windows. Its timer
 // runs for 5000 ms from the window's creation and then destroys the window; nothing else
 // closes it, a click included.
-class TOpening : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDisplayMilliseconds = 5000;
 
-    explicit TOpening(QWidget* parent = nullptr);
+    explicit SplashWindow(QWidget* parent = nullptr);
 
     QTimer* timer1() const { return m_timer1; }
 
 public slots:
     // Destroys the splash window (later, once control is back in the event loop).
-    void Timer1Timer();
+    void onDisplayTimeUp();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -41,6 +41,7 @@ void KeepSelectionVisible(QWidget* tree) {
 TaskEditor::TaskEditor(MainWindow& window)
     : QObject(&window),
       m_window(window),
+      m_document(window.document()),
       m_page(*window.taskPage()),
       m_help(new GuidedHelp(m_page)) {
     // Folder names are text, never markup.
@@ -51,26 +52,25 @@ TaskEditor::TaskEditor(MainWindow& window)
         KeepSelectionVisible(tree);
         tree->setPath(home);
         tree->viewport()->installEventFilter(this);
-        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::RefreshPath);
+        connect(tree, &FolderTree::pathChanged, this, &TaskEditor::onFolderChanged);
     }
 
-    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup2Click);
-    connect(m_page.transferOptions(), &RadioGroup::clicked, this, &TaskEditor::RadioGroup3Click);
-    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::AddTaskButtonClick);
-    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::EditTaskButtonClick);
-    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this,
-            &TaskEditor::DeleteTaskButtonClick);
-    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::AddmydocsClick);
-    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this,
-            &TaskEditor::ToolButton5Click);
-    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::ToolButton13Click);
+    connect(m_page.backupOptions(), &RadioGroup::clicked, this, &TaskEditor::onBackupOptionClicked);
+    connect(m_page.transferOptions(), &RadioGroup::clicked, this,
+            &TaskEditor::onTransferOptionClicked);
+    connect(m_page.addTaskButton(), &QPushButton::clicked, this, &TaskEditor::onAddEntry);
+    connect(m_page.editTaskButton(), &QPushButton::clicked, this, &TaskEditor::onEditEntry);
+    connect(m_page.deleteTaskButton(), &QPushButton::clicked, this, &TaskEditor::onDeleteEntry);
+    connect(m_page.addMyDocsButton(), &QPushButton::clicked, this, &TaskEditor::onAddDocuments);
+    connect(m_page.addDirectoryButton(), &QToolButton::clicked, this, &TaskEditor::onAddFolder);
+    connect(m_page.refreshButton(), &QToolButton::clicked, this, &TaskEditor::onRefreshTrees);
 
-    // ListBox1Click answers the user only: a click on a line, or a key that moves the selection.
+    // onEntrySelected answers the user only: a click on a line, or a key that moves the selection.
     // The program's own changes of the list (rebuilding it, reselecting a line) run no handler.
     QListWidget* list = m_page.taskList();
-    connect(list, &QListWidget::clicked, this, &TaskEditor::ListBox1Click);
+    connect(list, &QListWidget::clicked, this, &TaskEditor::onEntrySelected);
     connect(list, &QListWidget::currentRowChanged, this, [this] {
-        if (m_listKey) ListBox1Click();
+        if (m_listKey) onEntrySelected();
     });
     list->installEventFilter(this);
 
@@ -94,11 +94,11 @@ bool TaskEditor::eventFilter(QObject* watched, QEvent* event) {
     const bool targetTree = watched == m_page.targetTree()->viewport();
     if (sourceTree || targetTree) {
         if (type == QEvent::MouseButtonPress) {
-            RefreshPath();
+            onFolderChanged();
         } else if (type == QEvent::MouseButtonRelease &&
                    static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (targetTree)
-                ShellTreeView3Click();
+                onTargetTreeClicked();
             else
                 m_help->DeactivateHelp();
         }
@@ -135,7 +135,7 @@ int TaskEditor::SelectedIndex() const {
     if (selected.isEmpty()) return -1;
     const int index = m_page.taskList()->row(selected.first());
     // Every line has its entry; this only guards against a list rebuilt behind our back.
-    return index < static_cast<int>(m_window.sequence.size()) ? index : -1;
+    return index < static_cast<int>(m_document.entries().size()) ? index : -1;
 }
 
 void TaskEditor::SelectLine(int index) {
@@ -153,8 +153,10 @@ void TaskEditor::AddEntry(const QString& source, const QString& target) {
     bool duplicate = false;
     for (int i = 0; i < list->count() && !duplicate; ++i)
         duplicate = platform::PathsEqual(ToUtf8(list->item(i)->text()), line);
-    if (!duplicate) m_window.sequence.push_back(std::move(entry));
-    m_window.modified = true;
+    if (duplicate)
+        m_document.SetModified(true);
+    else
+        m_document.AddEntry(std::move(entry));
 }
 
 bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
@@ -184,7 +186,7 @@ bool TaskEditor::RefuseOverlap(const QString& source, const QString& target) {
     return true;
 }
 
-void TaskEditor::AddTaskButtonClick() {
+void TaskEditor::onAddEntry() {
     m_page.deleteTaskButton()->setEnabled(false);
     const QString source = m_page.sourceTree()->path();
     const QString target = m_page.targetTree()->path();
@@ -193,7 +195,7 @@ void TaskEditor::AddTaskButtonClick() {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::AddmydocsClick() {
+void TaskEditor::onAddDocuments() {
     m_page.deleteTaskButton()->setEnabled(false);
     // An account without a documents folder gives no source at all: that adds nothing.
     const QString documents = FromUtf8(platform::DocumentsFolder());
@@ -203,10 +205,10 @@ void TaskEditor::AddmydocsClick() {
     m_window.ShowTaskList();
 }
 
-void TaskEditor::EditTaskButtonClick() {
+void TaskEditor::onEditEntry() {
     const int index = SelectedIndex();
     if (index < 0) return;
-    const tasks::Entry& entry = m_window.sequence[static_cast<size_t>(index)];
+    const tasks::Entry& entry = m_document.entries()[static_cast<size_t>(index)];
     // Made for each edit: its fields would otherwise stand beside the window's own Edit1.
     PathForm form(&m_window);
     form.sourceEdit()->setText(FromUtf8(entry.source));
@@ -216,26 +218,23 @@ void TaskEditor::EditTaskButtonClick() {
         const QString target = form.targetEdit()->text();
         if (platform::DirectoryExists(ToUtf8(source)) &&
             platform::DirectoryExists(ToUtf8(target)) && !RefuseOverlap(source, target)) {
-            tasks::Entry& changed = m_window.sequence[static_cast<size_t>(index)];
-            changed.source = ToUtf8(source);
-            changed.target = ToUtf8(target);
+            m_document.SetEntryFolders(static_cast<size_t>(index), ToUtf8(source), ToUtf8(target));
             m_window.ShowTaskList();
-            m_window.modified = true;
         }
     }
     ShowEntry(index);
 }
 
-void TaskEditor::DeleteTaskButtonClick() {
+void TaskEditor::onDeleteEntry() {
     const int index = SelectedIndex();
-    if (index >= 0) m_window.sequence.erase(m_window.sequence.begin() + index);
-    m_window.modified = true;
+    if (index >= 0) m_document.RemoveEntry(static_cast<size_t>(index));
+    m_document.SetModified(true);
     m_window.ShowTaskList();
     m_page.deleteTaskButton()->setEnabled(false);
     m_page.editTaskButton()->setEnabled(false);
 }
 
-void TaskEditor::ListBox1Click() {
+void TaskEditor::onEntrySelected() {
     m_listKey = false;
     m_help->DeactivateHelp();
     m_page.previewLabel()->clear();
@@ -248,7 +247,7 @@ void TaskEditor::ListBox1Click() {
 
 void TaskEditor::ShowEntry(int index) {
     // A copy: setting the option group may change the entry.
-    const tasks::Entry entry = m_window.sequence[static_cast<size_t>(index)];
+    const tasks::Entry entry = m_document.entries()[static_cast<size_t>(index)];
     m_page.previewLabel()->clear();
     m_page.sourceTree()->collapseAll();
     m_page.targetTree()->collapseAll();
@@ -266,36 +265,36 @@ void TaskEditor::SetOptionGroup(int option) {
     options->setItemIndex(std::clamp(option, 0, options->count() - 1));
 }
 
-void TaskEditor::RadioGroup2Click() {
+void TaskEditor::onBackupOptionClicked() {
     OptionClick(m_page.backupOptions()->itemIndex());
 }
 
-void TaskEditor::RadioGroup3Click() {
+void TaskEditor::onTransferOptionClicked() {
     OptionClick(m_page.transferOptions()->itemIndex());
 }
 
 void TaskEditor::OptionClick(int option) {
     m_help->DeactivateHelp();
-    m_window.modified = true;
+    m_document.SetModified(true);
     m_page.previewLabel()->clear();
     RebuildPreview();
     const int index = SelectedIndex();
     if (index < 0) return;
-    m_window.sequence[static_cast<size_t>(index)].option = static_cast<std::uint8_t>(option);
+    m_document.SetEntryOption(static_cast<size_t>(index), static_cast<std::uint8_t>(option));
     m_window.ShowTaskList();
 }
 
-void TaskEditor::RefreshPath() {
+void TaskEditor::onFolderChanged() {
     m_page.previewLabel()->clear();
     RebuildPreview();
 }
 
-void TaskEditor::ShellTreeView3Click() {
+void TaskEditor::onTargetTreeClicked() {
     m_help->DeactivateHelp();
     m_page.addDirectoryButton()->setEnabled(true);
 }
 
-void TaskEditor::ToolButton5Click() {
+void TaskEditor::onAddFolder() {
     FolderTree* tree = m_page.targetTree();
     const QString folder = tree->path();
     InputRequest request;
@@ -312,7 +311,7 @@ void TaskEditor::ToolButton5Click() {
     ExpandFolder(*tree, folder);
 }
 
-void TaskEditor::ToolButton13Click() {
+void TaskEditor::onRefreshTrees() {
     for (FolderTree* tree : {m_page.sourceTree(), m_page.targetTree()})
         RereadFolders(*tree, ExpandedFolders(*tree));
 }

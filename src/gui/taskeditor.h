@@ -3,14 +3,16 @@
 #include <QObject>
 #include <QString>
 
+#include "tasks/task_document.h"
+
 namespace corvane::gui {
 
 class GuidedHelp;
 class MainWindow;
 class TaskPage;
 
-// The task editor of the Task page: the handlers that compose the open task (the window's
-// `sequence` and `modified`) from the kind and option groups, the two folder trees, the entry
+// The task editor of the Task page: the handlers that compose the open task (the window's task
+// document) from the kind and option groups, the two folder trees, the entry
 // buttons and the task list. The window owns it; it owns the guided help.
 class TaskEditor : public QObject {
     Q_OBJECT
@@ -21,21 +23,21 @@ public:
 
     // The preview line: what "Add" would add now.
     QString PreviewLine() const;
-    // The first steps of the kind change RadioGroup1Click: hints away, preview rebuilt.
+    // The first steps of the kind change onKindChanged: hints away, preview rebuilt.
     void KindChanging();
 
 public slots:
-    void AddTaskButtonClick();
-    void AddmydocsClick();
-    void EditTaskButtonClick();
-    void DeleteTaskButtonClick();
-    void ListBox1Click();
-    void RadioGroup2Click();
-    void RadioGroup3Click();
-    void RefreshPath();
-    void ShellTreeView3Click();
-    void ToolButton5Click();
-    void ToolButton13Click();
+    void onAddEntry();
+    void onAddDocuments();
+    void onEditEntry();
+    void onDeleteEntry();
+    void onEntrySelected();
+    void onBackupOptionClicked();
+    void onTransferOptionClicked();
+    void onFolderChanged();
+    void onTargetTreeClicked();
+    void onAddFolder();
+    void onRefreshTrees();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,6 +58,7 @@ private:
     void RebuildPreview();
 
     MainWindow& m_window;
+    tasks::TaskDocument& m_document;
     TaskPage& m_page;
     GuidedHelp* m_help;
     bool m_listKey = false;  // a key press in the task list is being handled

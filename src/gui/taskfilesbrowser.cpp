@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/backuppage.h"
+#include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
 #include "gui/taskpage.h"
@@ -77,7 +78,7 @@ DefinitionFileList::DefinitionFileList(const QString& name, QWidget* parent)
     });
 }
 
-bool DefinitionFileList::ShellListView1AddFolder(const QFileInfo& item) {
+bool DefinitionFileList::IsListed(const QFileInfo& item) {
     if (item.isDir()) return true;
     const QString name = item.fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -98,10 +99,9 @@ void DefinitionFileList::refresh() {
         // Without QDir::Hidden the hidden files stay out; folders are not listed at all.
         QFileInfoList items =
             QDir(m_folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-        items.erase(
-            std::remove_if(items.begin(), items.end(),
-                           [](const QFileInfo& item) { return !ShellListView1AddFolder(item); }),
-            items.end());
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const QFileInfo& item) { return !IsListed(item); }),
+                    items.end());
         std::sort(items.begin(), items.end(), [](const QFileInfo& a, const QFileInfo& b) {
             return NaturalLess(a.fileName(), b.fileName());
         });
@@ -171,27 +171,26 @@ void DefinitionFileList::Rename(QStandardItem* item) {
 
 void MainWindow::ConnectTaskFilesBrowser() {
     DefinitionFileList* list = m_taskPage->taskFilesList();
-    connect(list, &QListView::clicked, this, &MainWindow::ShellListView1Click);
+    connect(list, &QListView::clicked, this, &MainWindow::onTaskFileClicked);
     connect(list, &DefinitionFileList::renameFailed, this,
             [this](const QString& text) { m_dialogs.error(this, text); });
     // The open task keeps its file under the new name: "Save as..." and "Schedule" must not
     // bring back the old one.
     connect(list, &DefinitionFileList::fileRenamed, this,
             [this](const QString& from, const QString& to) {
-                if (m_statusBar->panelText(StatusField::TaskFile) == from)
-                    m_statusBar->setPanelText(StatusField::TaskFile, to);
+                if (FromUtf8(m_document.path()) == from) m_document.SetPath(ToUtf8(to));
             });
 }
 
-void MainWindow::ShellListView1Click() {
+void MainWindow::onTaskFileClicked() {
     const QString path = m_taskPage->taskFilesList()->selectedPath();
     if (path.isEmpty()) return;
     if (!MayLeaveTask()) return;
-    const bool loaded = LoadDefinitionFile(path);
+    const bool loaded = OpenTaskFile(path);
     StopBackupClick();
     // A file that could not be read whole is open as a new, changed task without a file
-    // (LoadDefinitionFile says so): it is neither unchanged nor ready for the schedule.
-    if (loaded) modified = false;
+    // (OpenTaskFile says so): it is neither unchanged nor ready for the schedule.
+    if (loaded) m_document.SetModified(false);
     ClearJobPages();
     m_backupPage->startButton()->hide();
     m_restorePage->startButton()->hide();

@@ -29,10 +29,10 @@ public:
     // Selects the listed file of that name; false when it is not listed.
     bool selectFile(const QString& name);
 
-    // ShellListView1AddFolder: whether an item of the folder may be listed. A folder may; a
+    // Whether an item of the folder may be listed. A folder may; a
     // file only when its extension, from the last "." of its name, is ".cvd" exactly (letter
     // case counts).
-    static bool ShellListView1AddFolder(const QFileInfo& item);
+    static bool IsListed(const QFileInfo& item);
 
 signals:
     // A file was renamed in place.

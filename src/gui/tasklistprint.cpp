@@ -1,6 +1,7 @@
 #include "gui/tasklistprint.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QFont>
 #include <QListWidget>
 #include <QPainter>
@@ -15,7 +16,6 @@
 #include "gui/convert.h"
 #include "gui/dialogs.h"
 #include "gui/mainwindow.h"
-#include "gui/schedulepage.h"
 #include "gui/taskpage.h"
 #include "gui/widgets.h"
 #include "protocol/protocol_line.h"
@@ -75,7 +75,7 @@ void PrintPlainText(QPrinter& printer, const QString& text, const QFont& font) {
     PrintDocumentText(printer, document);
 }
 
-void MainWindow::ToolButton9Click() {
+void MainWindow::onPrintTaskList() {
     const QString title = QString::fromLatin1(kTaskListTitle);
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
@@ -87,13 +87,14 @@ void MainWindow::ToolButton9Click() {
     // pane that holds the user's lines.
     QStringList lines;
     lines << FromUtf8(protocol::FormatLine(ToUtf8(title)));
-    lines << FromUtf8(protocol::FormatLine(ToUtf8(m_statusBar->panelText(StatusField::TaskFile))));
+    lines << FromUtf8(protocol::FormatLine(m_document.path()));
     const QListWidget* list = m_taskPage->taskList();
     for (int row = 0; row < list->count(); ++row)
         lines << FromUtf8(protocol::FormatLine(ToUtf8(list->item(row)->text())));
     std::reverse(lines.begin(), lines.end());
 
-    PrintPlainText(printer, lines.join(QLatin1Char('\n')), m_schedulePage->protocol()->font());
+    // In the protocol panes' font, without borrowing one of the panes.
+    PrintPlainText(printer, lines.join(QLatin1Char('\n')), QApplication::font("QTextEdit"));
 }
 
 }  // namespace corvane::gui

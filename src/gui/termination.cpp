@@ -26,13 +26,13 @@ int RunMainWindow(Dialogs& dialogs, const QString& commandLineFile,
                   const std::function<void()>& shown) {
     MainWindow window(dialogs);
     EndOnTerminationRequest(window);
-    window.FormCreate(commandLineFile);
+    window.StartUp(commandLineFile);
     // A request to end while a start-up message box was open ended only that box's event
     // loop; the main loop must not start after it.
     if (window.exitRequested()) return 0;
     window.showFirstTime();
     if (shown) shown();
     return QCoreApplication::exec();
-}  // the window's end runs FormDestroy
+}  // the window's end runs ShutDown
 
 }  // namespace corvane::gui

@@ -13,7 +13,7 @@ class MainWindow;
 void EndOnTerminationRequest(MainWindow& window);
 
 // The program's life between the application object and its end: the main window is made,
-// FormCreate runs with the command-line file, the window is shown (then `shown` runs) and the
+// StartUp runs with the command-line file, the window is shown (then `shown` runs) and the
 // event loop runs until the program ends. Returns the exit status. A request to end that
 // arrives while a message box of the start-up is open ends the program then and there.
 int RunMainWindow(Dialogs& dialogs, const QString& commandLineFile,

@@ -1,16 +1,5 @@
 // Start-up and shutdown of the main window, and the settings it keeps.
 
-#include "gui/backuppage.h"
-#include "gui/convert.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/taskpage.h"
-#include "gui/termination.h"
-#include "gui/transferpage.h"
-#include "gui/widgets.h"
-#include "settings/settings.h"
-#include "support/guitest.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,8 +19,19 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-
 #include <csignal>
+
+#include "gui/backuppage.h"
+#include "gui/convert.h"
+#include "gui/schedulecontroller.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/termination.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "settings/settings.h"
+#include "support/guitest.h"
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -69,7 +69,7 @@ void MainWindowTest::firstStartWithoutSettings() {
     QCOMPARE(window->windowTitle(), QStringLiteral("Corvane"));
     QCOMPARE(window->size(), QSize(800, 600));
     QVERIFY(!window->isMaximized());
-    QCOMPARE(window->myfolder(), home.programFolder());
+    QCOMPARE(window->programFolder(), home.programFolder());
     QVERIFY(QDir(home.programFolder()).exists());  // documents folder created on the way
 
     QTabWidget* pages = window->pageControl();
@@ -120,8 +120,8 @@ void MainWindowTest::firstStartWithoutSettings() {
     const settings::Settings defaults;
     for (int n = 1; n <= 13; ++n)
         QCOMPARE(window->splitter(n)->paneSize(), defaults.splitters[static_cast<size_t>(n - 1)]);
-    QVERIFY(window->sequence.empty());
-    QVERIFY(!window->exit_disabled);
+    QVERIFY(window->document().entries().empty());
+    QVERIFY(window->scheduleController()->closeAllowed());
 }
 
 void MainWindowTest::everyNamedControlIsThere() {
@@ -340,9 +340,9 @@ void MainWindowTest::closingWithAModifiedTaskOffersSaveAs() {
     TestHome home;
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
-    window->sequence.push_back({"/a", "/b", 0});
+    window->document().AddEntry({"/a", "/b", 0});
     window->ShowTaskList();
-    window->modified = true;
+    window->document().SetModified(true);
 
     // Cancel, or a cancelled save dialog, keeps the window and the task.
     dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
@@ -350,8 +350,8 @@ void MainWindowTest::closingWithAModifiedTaskOffersSaveAs() {
     QVERIFY(!window->close());
     QCOMPARE(dialogs.messages.size(), size_t{2});
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
-    QCOMPARE(window->sequence.size(), size_t{1});
-    QVERIFY(window->modified);
+    QCOMPARE(window->document().entries().size(), size_t{1});
+    QVERIFY(window->document().modified());
 
     // Saved, the window closes.
     const QString file = home.file(QStringLiteral("kept.cvd"));
@@ -359,12 +359,12 @@ void MainWindowTest::closingWithAModifiedTaskOffersSaveAs() {
     dialogs.saveAnswers = {file};
     QVERIFY(window->close());
     QVERIFY(ReadBytes(file).contains("/a\r\n/b\r\n"));
-    QVERIFY(window->sequence.empty());
+    QVERIFY(window->document().entries().empty());
 
     // Discarded, it closes without a save dialog.
     auto discarded = StartMainWindow(dialogs);
-    discarded->sequence.push_back({"/a", "/b", 0});
-    discarded->modified = true;
+    discarded->document().AddEntry({"/a", "/b", 0});
+    discarded->document().SetModified(true);
     dialogs.messageAnswers = {QMessageBox::Discard};
     QVERIFY(discarded->close());
     QCOMPARE(dialogs.saveRequests.size(), size_t{2});
@@ -381,22 +381,22 @@ void MainWindowTest::closingIsRefusedWhileTheSchedulerRuns() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
     window->show();
-    window->sequence.push_back({"/a", "/b", 0});
-    window->modified = true;
-    window->exit_disabled = true;
+    window->document().AddEntry({"/a", "/b", 0});
+    window->document().SetModified(true);
+    window->schedulePage()->startButton()->click();
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QVERIFY(dialogs.saveRequests.empty());
-    QCOMPARE(window->sequence.size(), size_t{1});
+    QCOMPARE(window->document().entries().size(), size_t{1});
 }
 
 void MainWindowTest::exitSkipsTheCloseHandlingButWritesTheSettings() {
     TestHome home;
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
-    window->sequence.push_back({"/a", "/b", 0});
-    window->modified = true;
-    window->exit_disabled = true;
+    window->document().AddEntry({"/a", "/b", 0});
+    window->document().SetModified(true);
+    window->schedulePage()->startButton()->click();
     window->schedulePage()->intervalMinutes()->setValue(15);
 
     // A changed task is offered for saving as closing does; Cancel keeps the program running.
@@ -566,7 +566,7 @@ void MainWindowTest::minimizingAndTheNotificationArea() {
     QCOMPARE(window->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
     window->timer1()->stop();
 
-    window->TrayIcon1Click();
+    window->onTrayIconClicked();
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
     QVERIFY(!window->trayIcon1()->isVisible());

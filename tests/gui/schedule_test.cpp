@@ -1,14 +1,6 @@
 // The schedule list of the "Schedule" page: the Schedule and Remove buttons, the schedule file
 // through start and shutdown, the timing controls, and the scheduler's Start and Stop.
 
-#include "gui/protocolpane.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/taskpage.h"
-#include "gui/widgets.h"
-#include "platform/paths.h"
-#include "support/guitest.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +16,15 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "gui/protocolpane.h"
+#include "gui/schedulecontroller.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/widgets.h"
+#include "platform/paths.h"
+#include "support/guitest.h"
+
 using namespace corvane;
 using namespace corvane::gui;
 using namespace corvane::test;
@@ -38,7 +39,7 @@ QStringList Lines(const QListWidget* list) {
 
 // Puts a path into status panel 0, as saving or opening a task does, and presses "Schedule".
 void Schedule(MainWindow& window, const QString& path) {
-    window.statusBar1()->setPanelText(StatusField::TaskFile, path);
+    window.document().SetPath(path.toStdString());
     window.taskPage()->scheduleButton()->click();
 }
 
@@ -93,7 +94,8 @@ void ScheduleTest::exitWritesAnEmptiedList() {
     QListWidget* list = window->schedulePage()->scheduleList();
     list->setCurrentRow(0);
     window->schedulePage()->removeButton()->click();
-    window->exit_disabled = true;  // "Exit" ends the program also while the scheduler runs
+    // "Exit" ends the program also while the scheduler runs.
+    window->schedulePage()->startButton()->click();
     window->settingsPage()->exitButton()->click();
     QVERIFY(window->exitRequested());
     window.reset();
@@ -143,7 +145,8 @@ void ScheduleTest::scheduleAddsEachFileOnceInOrder() {
                  (QStringList{"/t/A.cvd", "/t/a0.cvd", "/t/B.cvd", "/t/b.cvd", "/t/c.cvd"}));
     }
     QStringList model;
-    for (const auto& path : window->scheduleList().paths()) model << QString::fromStdString(path);
+    for (const auto& path : window->scheduleController()->list().paths())
+        model << QString::fromStdString(path);
     QCOMPARE(model, Lines(list));
 
     // A new task has no file: nothing is added.
@@ -170,7 +173,7 @@ void ScheduleTest::removeAndTheTabsVisibility() {
     list->setCurrentRow(0);
     page->removeButton()->click();
     QCOMPARE(Lines(list), QStringList{"/t/b.cvd"});
-    QCOMPARE(window->scheduleList().size(), size_t{1});
+    QCOMPARE(window->scheduleController()->list().size(), size_t{1});
     QVERIFY(window->isPageVisible(page));
     QCOMPARE(window->pageControl()->currentWidget(), page);
 
@@ -240,9 +243,9 @@ void ScheduleTest::startAndStop() {
     QCOMPARE(timer->interval(), 3 * 60000);
     QVERIFY(!page->startButton()->isEnabled());
     QVERIFY(page->stopButton()->isEnabled());
-    QVERIFY(window->exit_disabled);
+    QVERIFY(!window->scheduleController()->closeAllowed());
     QVERIFY(page->protocol()->toPlainText().isEmpty());
-    QCOMPARE(window->schedulerState(), MainWindow::SchedulerState::Armed);
+    QCOMPARE(window->scheduleController()->state(), ScheduleController::State::Armed);
     window->show();
     QVERIFY(!window->close());
 
@@ -251,8 +254,8 @@ void ScheduleTest::startAndStop() {
     QVERIFY(!timer->isActive());
     QVERIFY(page->startButton()->isEnabled());
     QVERIFY(!page->stopButton()->isEnabled());
-    QVERIFY(!window->exit_disabled);
-    QCOMPARE(window->schedulerState(), MainWindow::SchedulerState::Stopped);
+    QVERIFY(window->scheduleController()->closeAllowed());
+    QCOMPARE(window->scheduleController()->state(), ScheduleController::State::Stopped);
     for (QRadioButton* mode : {page->dailyButton(), page->weeklyButton()}) {
         mode->setChecked(true);
         page->startButton()->click();

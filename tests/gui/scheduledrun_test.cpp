@@ -2,19 +2,7 @@
 // files on the job pages' worker with its lines in the Schedule page's protocol, stops, the
 // deletion guard, and the notification area while the scheduler runs.
 
-#include "gui/backuppage.h"
-#include "gui/jobcontroller.h"
-#include "gui/listbox.h"
-#include "gui/protocoledit.h"
-#include "gui/protocolpane.h"
-#include "gui/schedulepage.h"
-#include "gui/settingspage.h"
-#include "gui/taskpage.h"
-#include "gui/transferpage.h"
-#include "gui/widgets.h"
-#include "support/guitest.h"
-#include "support/jobtest.h"
-#include "tasks/definitionfile.h"
+#include "gui/scheduledrun.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,14 +12,30 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+
+#include "gui/backuppage.h"
+#include "gui/jobcontroller.h"
+#include "gui/listbox.h"
+#include "gui/protocoledit.h"
+#include "gui/protocolpane.h"
+#include "gui/schedulecontroller.h"
+#include "gui/schedulepage.h"
+#include "gui/settingspage.h"
+#include "gui/taskpage.h"
+#include "gui/transferpage.h"
+#include "gui/widgets.h"
+#include "support/guitest.h"
+#include "support/jobtest.h"
+#include "tasks/definitionfile.h"
 
 using namespace corvane;
 using namespace corvane::gui;
 using namespace corvane::test;
 
-using State = MainWindow::SchedulerState;
+using State = ScheduleController::State;
 
 namespace {
 
@@ -55,14 +59,14 @@ QString ScheduleTask(MainWindow& w, const TempDir& dir, const char* name, int ki
     const std::string file = dir / name;
     tasks::WriteDefinitionFile(file, {name, kind, entries});
     const QString path = QString::fromStdString(file);
-    w.statusBar1()->setPanelText(StatusField::TaskFile, path);
-    w.ScheduleClick();
+    w.document().SetPath(path.toStdString());
+    w.scheduleController()->onScheduleOpenTask();
     return path;
 }
 
 void ScheduleMissing(MainWindow& w, const QString& path) {
-    w.statusBar1()->setPanelText(StatusField::TaskFile, path);
-    w.ScheduleClick();
+    w.document().SetPath(path.toStdString());
+    w.scheduleController()->onScheduleOpenTask();
 }
 
 QStringList ScheduleMessages(const MainWindow& w) {
@@ -75,20 +79,21 @@ QStringList ScheduleMessages(const MainWindow& w) {
 // One tick at the window's clock; when it starts a pass, waits until the pass has ended and
 // the window has applied everything it reported.
 void Tick(MainWindow& w) {
-    w.Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(w.schedulerState() != State::InPass && !w.jobRunning(), kWaitMs);
+    w.scheduleController()->onScheduleTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(w.scheduleController()->state() != State::InPass && !w.jobRunning(),
+                             kWaitMs);
 }
 
 void Start(MainWindow& w) {
-    w.setClock([] { return Moment(); });
+    w.scheduleController()->setClock([] { return Moment(); });
     w.schedulePage()->intervalButton()->setChecked(true);
     w.schedulePage()->intervalMinutes()->setValue(1);
     w.schedulePage()->startButton()->click();
 }
 
 bool ArmedAsAfterStart(const MainWindow& w) {
-    return w.schedulerState() == State::Armed && w.timer1()->isActive() &&
-           w.timer1()->interval() == 60000 && w.exit_disabled &&
+    return w.scheduleController()->state() == State::Armed && w.timer1()->isActive() &&
+           w.timer1()->interval() == 60000 && !w.scheduleController()->closeAllowed() &&
            !w.schedulePage()->startButton()->isEnabled() &&
            w.schedulePage()->stopButton()->isEnabled();
 }
@@ -126,6 +131,7 @@ private slots:
     void theDeletionGuard_data();
     void theDeletionGuard();
     void minimizingWhileTheSchedulerRuns();
+    void aPassReachesTheWindowOnItsThreadOnly();
 };
 
 void ScheduledRunTest::aPassOverTheListedFiles() {
@@ -142,7 +148,7 @@ void ScheduledRunTest::aPassOverTheListedFiles() {
     ScheduleMissing(w, QString::fromStdString(files / "2-missing.cvd"));
     const QString transfer = ScheduleTask(w, files, "3-transfer.cvd", tasks::kDataTransfer,
                                           {{source2.path(), target2.path(), 0}});
-    w.modified = true;
+    w.document().SetModified(true);
 
     Start(w);
     QVERIFY(ArmedAsAfterStart(w));
@@ -162,7 +168,7 @@ void ScheduledRunTest::aPassOverTheListedFiles() {
     QVERIFY(ArmedAsAfterStart(w));
     QCOMPARE(w.statusBar1()->panelText(StatusField::TaskFile), transfer);
     QCOMPARE(w.TaskKind(), tasks::kDataTransfer);
-    QVERIFY(!w.modified);
+    QVERIFY(!w.document().modified());
     for (QWidget* page : {static_cast<QWidget*>(w.taskPage()), static_cast<QWidget*>(w.settingsPage()),
                           static_cast<QWidget*>(w.transferPage()),
                           static_cast<QWidget*>(w.schedulePage())})
@@ -234,16 +240,16 @@ void ScheduledRunTest::anEmptyListEndsTheSchedulerUntilStop() {
     Start(w);
     Tick(w);
     QCOMPARE(ScheduleMessages(w), (QStringList{"", "Scheduled tasks "}));
-    QCOMPARE(w.schedulerState(), State::Ended);
+    QCOMPARE(w.scheduleController()->state(), State::Ended);
     QVERIFY(!w.timer1()->isActive());
-    QVERIFY(!w.exit_disabled);
+    QVERIFY(w.scheduleController()->closeAllowed());
     QVERIFY(!w.schedulePage()->startButton()->isEnabled());
     QVERIFY(w.schedulePage()->stopButton()->isEnabled());
     // No pass until Stop and Start.
-    w.Timer1Timer();
+    w.scheduleController()->onScheduleTimer();
     QCOMPARE(ScheduleMessages(w).size(), 2);
     w.schedulePage()->stopButton()->click();
-    QCOMPARE(w.schedulerState(), State::Stopped);
+    QCOMPARE(w.scheduleController()->state(), State::Stopped);
     QVERIFY(w.schedulePage()->startButton()->isEnabled());
 }
 
@@ -288,10 +294,10 @@ void ScheduledRunTest::theTickFollowsTheTimingSettings() {
     page->weeklyHour()->setValue(hour);
     page->weekday()->setCurrentIndex(0);
     page->weekday()->setEditText(day);
-    w.setClock([=] { return Moment(nowWeekday, nowHour, nowMinute); });
+    w.scheduleController()->setClock([=] { return Moment(nowWeekday, nowHour, nowMinute); });
     Tick(w);
     // The list is empty, so a pass ends the scheduler; a tick without a pass changes nothing.
-    QCOMPARE(w.schedulerState(), pass ? State::Ended : State::Armed);
+    QCOMPARE(w.scheduleController()->state(), pass ? State::Ended : State::Armed);
     QCOMPARE(w.timer1()->isActive(), !pass);
     QCOMPARE(w.timer1()->interval(), 60 * 60000);
     QCOMPARE(ScheduleMessages(w).size(), pass ? 2 : 0);
@@ -311,16 +317,16 @@ void ScheduledRunTest::stopDuringAPassEndsItWithoutRearming() {
     Gate gate(engine::WorkKind::Copy, 5);
     w.jobController()->setTap(&gate);
     Start(w);
-    w.Timer1Timer();
-    QCOMPARE(w.schedulerState(), State::InPass);
+    w.scheduleController()->onScheduleTimer();
+    QCOMPARE(w.scheduleController()->state(), State::InPass);
     QVERIFY(!w.timer1()->isActive());
     QVERIFY(!w.close());
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
 
     w.schedulePage()->stopButton()->click();
-    QCOMPARE(w.schedulerState(), State::Stopped);
+    QCOMPARE(w.scheduleController()->state(), State::Stopped);
     QVERIFY(w.schedulePage()->startButton()->isEnabled());
-    QVERIFY(!w.exit_disabled);
+    QVERIFY(w.scheduleController()->closeAllowed());
     gate.Release();
     QTRY_VERIFY_WITH_TIMEOUT(!w.jobRunning(), kWaitMs);
 
@@ -329,9 +335,9 @@ void ScheduledRunTest::stopDuringAPassEndsItWithoutRearming() {
     QCOMPARE(FileCount(target2), 0);
     QCOMPARE(ScheduleMessages(w),
              (QStringList{"", "Task completed", "Execute " + first, "Scheduled tasks "}));
-    QCOMPARE(w.schedulerState(), State::Stopped);
+    QCOMPARE(w.scheduleController()->state(), State::Stopped);
     QVERIFY(!w.timer1()->isActive());
-    QVERIFY(!w.exit_disabled);
+    QVERIFY(w.scheduleController()->closeAllowed());
     QVERIFY(TabShown(w, w.taskPage()) && TabShown(w, w.settingsPage()));
     QVERIFY(w.backupPage()->copyList()->items().isEmpty());
     QVERIFY(w.backupPage()->startButton()->isHidden());
@@ -352,12 +358,12 @@ void ScheduledRunTest::aJobPageStopEndsOnlyTheJobInHand() {
     Gate gate(engine::WorkKind::Copy, 5);
     w.jobController()->setTap(&gate);
     Start(w);
-    w.Timer1Timer();
+    w.scheduleController()->onScheduleTimer();
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.backupPage()->stopButton()->isHidden(), kWaitMs);
     w.backupPage()->stopButton()->click();
     // The scheduler is still started: the window can still not be closed.
-    QVERIFY(w.exit_disabled);
+    QVERIFY(!w.scheduleController()->closeAllowed());
     gate.Release();
     Tick(w);
 
@@ -391,8 +397,8 @@ void ScheduledRunTest::aPassWaitsForAJobStartedByHandAndWorksOnACopyOfTheList() 
     w.jobController()->setTap(&hand);
     w.backupPage()->startButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(hand.held(), kWaitMs);
-    w.Timer1Timer();
-    QCOMPARE(w.schedulerState(), State::InPass);
+    w.scheduleController()->onScheduleTimer();
+    QCOMPARE(w.scheduleController()->state(), State::InPass);
     QVERIFY(!w.timer1()->isActive());
     QVERIFY(ScheduleMessages(w).isEmpty());
     // The next gate holds the pass after its first copy: 8 more files of the hand's backup,
@@ -410,7 +416,8 @@ void ScheduledRunTest::aPassWaitsForAJobStartedByHandAndWorksOnACopyOfTheList() 
     w.schedulePage()->removeButton()->click();
     QCOMPARE(list->count(), 1);
     pass.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(w.schedulerState() != State::InPass && !w.jobRunning(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.scheduleController()->state() != State::InPass && !w.jobRunning(),
+                             kWaitMs);
     QVERIFY(ScheduleMessages(w).contains("Execute " + second));
     QVERIFY(ArmedAsAfterStart(w));
     w.schedulePage()->protocol()->clear();
@@ -433,7 +440,7 @@ void ScheduledRunTest::exitDuringAPassStopsItAndWritesTheFiles() {
     w.jobController()->setTap(&gate);
     Start(w);
     w.schedulePage()->intervalMinutes()->setValue(7);
-    w.Timer1Timer();
+    w.scheduleController()->onScheduleTimer();
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
     // "Exit" stops the pass at once; the shutdown waits for the worker, which stops at its
     // next check.
@@ -522,6 +529,48 @@ void ScheduledRunTest::minimizingWhileTheSchedulerRuns() {
     QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), kWaitMs);
     QVERIFY(w.isVisible());
     QVERIFY(!w.trayIcon1()->isVisible());
+}
+
+// The pass runs on the worker; what it asks of the window (its protocol lines, the task it
+// loaded, the end of its files) is done on the window's thread, in the order it was reported.
+void ScheduledRunTest::aPassReachesTheWindowOnItsThreadOnly() {
+    TestHome home;
+    ScriptedDialogs dialogs;
+    auto window = StartMainWindow(dialogs);
+    TempDir files, source, target;
+    Put(source, "a.txt", "alpha");
+    const std::string file = files / "task.cvd";
+    tasks::WriteDefinitionFile(file,
+                               {"t", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
+
+    QTextEdit pane;
+    const auto paneMessages = [&pane] {
+        QStringList all;
+        for (const auto& line : PaneLines(&pane)) all << QString::fromStdString(line);
+        return Messages(all);
+    };
+    const QString execute = "Execute " + QString::fromStdString(file);
+    QStringList calls;
+    bool offThread = false;
+    ScheduledRun::WindowCalls windowCalls;
+    windowCalls.taskLoaded = [&](const QString& path, const tasks::Task& task) {
+        offThread |= QThread::currentThread() != pane.thread();
+        calls << QStringLiteral("loaded %1 with %2 entries").arg(path).arg(task.entries.size());
+    };
+    windowCalls.filesDone = [&] {
+        offThread |= QThread::currentThread() != pane.thread();
+        // Every line the pass wrote before its end is in the pane already.
+        calls << QStringLiteral("done, executed: %1").arg(paneMessages().contains(execute));
+    };
+    ScheduledRun run(*window->jobController(), &pane, std::move(windowCalls));
+    QVERIFY(run.Start({file}, {}));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), kWaitMs);
+
+    QVERIFY(!offThread);
+    QCOMPARE(run.end(), scheduler::PassEnd::Completed);
+    QCOMPARE(calls, (QStringList{"loaded " + QString::fromStdString(file) + " with 1 entries",
+                                 QStringLiteral("done, executed: 1")}));
+    QCOMPARE(Content(target, "a.txt"), QByteArray("alpha"));
 }
 
 QTEST_MAIN(ScheduledRunTest)

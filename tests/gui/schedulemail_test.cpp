@@ -13,6 +13,7 @@
 
 #include "gui/jobcontroller.h"
 #include "gui/protocolpane.h"
+#include "gui/schedulecontroller.h"
 #include "gui/schedulepage.h"
 #include "gui/settingspage.h"
 #include "gui/widgets.h"
@@ -27,7 +28,7 @@ using namespace corvane;
 using namespace corvane::gui;
 using namespace corvane::test;
 
-using State = MainWindow::SchedulerState;
+using State = ScheduleController::State;
 
 namespace {
 
@@ -59,8 +60,9 @@ QStringList BodyMessages(const ReceivedMail& mail) {
 }
 
 void Tick(MainWindow& w) {
-    w.Timer1Timer();
-    QTRY_VERIFY_WITH_TIMEOUT(w.schedulerState() != State::InPass && !w.jobRunning(), kWaitMs);
+    w.scheduleController()->onScheduleTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(w.scheduleController()->state() != State::InPass && !w.jobRunning(),
+                             kWaitMs);
 }
 
 }  // namespace
@@ -121,19 +123,19 @@ void ScheduleMailTest::aPassIsMailedWithItsLines() {
     const std::string file = files / "task.cvd";
     tasks::WriteDefinitionFile(
         file, {"Nothing", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
-    w.statusBar1()->setPanelText(StatusField::TaskFile, QString::fromStdString(file));
-    w.ScheduleClick();
+    w.document().SetPath(file);
+    w.scheduleController()->onScheduleOpenTask();
     FillMailSettings(w, server.port());
-    w.setClock([] { return platform::LocalDateTime{}; });
+    w.scheduleController()->setClock([] { return platform::LocalDateTime{}; });
     QSignalSpy finished(&w, &MainWindow::notificationFinished);
     w.schedulePage()->startButton()->click();
     QVERIFY(finished.wait(kWaitMs));
 
     Tick(w);
     // The scheduler stays armed, and the pass's mail goes out.
-    QCOMPARE(w.schedulerState(), State::Armed);
+    QCOMPARE(w.scheduleController()->state(), State::Armed);
     QVERIFY(w.timer1()->isActive());
-    QVERIFY(w.exit_disabled);
+    QVERIFY(!w.scheduleController()->closeAllowed());
     const QStringList pass{"", "Task completed", "Execute " + QString::fromStdString(file),
                            "Scheduled tasks "};
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWaitMs);
@@ -152,14 +154,14 @@ void ScheduleMailTest::aFailedMailLeavesALineAndTheNextMailCarriesEverything() {
     MainWindow& w = *window;
     FillMailSettings(w, ClosedPort());
     w.settingsPage()->notificationsBox()->setChecked(false);
-    w.setClock([] { return platform::LocalDateTime{}; });
+    w.scheduleController()->setClock([] { return platform::LocalDateTime{}; });
     TempDir files, source, target;
     Put(source, "a.txt", "alpha");
     const std::string file = files / "task.cvd";
     tasks::WriteDefinitionFile(file,
                                {"Copy", tasks::kDataBackup, {{source.path(), target.path(), 0}}});
-    w.statusBar1()->setPanelText(StatusField::TaskFile, QString::fromStdString(file));
-    w.ScheduleClick();
+    w.document().SetPath(file);
+    w.scheduleController()->onScheduleOpenTask();
     w.schedulePage()->startButton()->click();
     w.settingsPage()->notificationsBox()->setChecked(true);
     QSignalSpy finished(&w, &MainWindow::notificationFinished);
@@ -174,7 +176,7 @@ void ScheduleMailTest::aFailedMailLeavesALineAndTheNextMailCarriesEverything() {
     QCOMPARE(kept.size(), 5);
     QVERIFY(kept[0].startsWith(QStringLiteral("E-mail not sent: ")));
     QCOMPARE(kept.last(), QStringLiteral("Scheduled tasks "));
-    QCOMPARE(w.schedulerState(), State::Armed);
+    QCOMPARE(w.scheduleController()->state(), State::Armed);
     QVERIFY(w.timer1()->isActive());
 
     SmtpTestServer server;

@@ -117,14 +117,14 @@ void ShellTest::theAboutBoxShowsTheMemoryFigures() {
     for (int opening = 0; opening < 2; ++opening) {
         dialogs.dialogAnswers.push_back([&](QDialog& dialog) {
             boxes.push_back(&dialog);
-            auto* box = qobject_cast<TAboutBox*>(&dialog);
+            auto* box = qobject_cast<AboutBox*>(&dialog);
             if (!box) return 0;
             [&] {
                 QCOMPARE(box->windowTitle(), QStringLiteral("About Vantorel"));
                 QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
                 QCOMPARE(box->size(), QSize(517, 362));
                 QCOMPARE(box->physMem()->text(),
-                         TAboutBox::PhysMemText(machine.totalPhysical, QLocale()));
+                         AboutBox::PhysicalMemoryText(machine.totalPhysical, QLocale()));
                 const QRegularExpression percent(QStringLiteral("^(\\d{1,3}) %$"));
                 const auto match = percent.match(box->freeRes()->text());
                 QVERIFY2(match.hasMatch(), qPrintable(box->freeRes()->text()));
@@ -143,12 +143,12 @@ void ShellTest::theAboutBoxShowsTheMemoryFigures() {
              (std::vector<QString>{QStringLiteral("AboutBox"), QStringLiteral("AboutBox")}));
     // A box of its own for each opening, owned by the window and gone once closed.
     QCOMPARE(boxes.size(), size_t{2});
-    QVERIFY(window->findChildren<TAboutBox*>().isEmpty());
+    QVERIFY(window->findChildren<AboutBox*>().isEmpty());
 }
 
 void ShellTest::enterAndEscCloseTheAboutBox() {
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        TAboutBox box;
+        AboutBox box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         QVERIFY(box.okButton()->isDefault());
@@ -156,7 +156,7 @@ void ShellTest::enterAndEscCloseTheAboutBox() {
         QVERIFY(!box.isVisible());
         QCOMPARE(box.result(), key == Qt::Key_Escape ? QDialog::Rejected : QDialog::Accepted);
     }
-    TAboutBox box;
+    AboutBox box;
     box.show();
     QTest::mouseClick(box.okButton(), Qt::LeftButton);
     QVERIFY(!box.isVisible());
@@ -165,21 +165,22 @@ void ShellTest::enterAndEscCloseTheAboutBox() {
 void ShellTest::memoryFiguresAreFormattedAsTheLocaleWritesNumbers() {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
-    QCOMPARE(TAboutBox::PhysMemText(8589934592ull, english), QStringLiteral("8,388,608 KB"));
-    QCOMPARE(TAboutBox::PhysMemText(8589934592ull, german), QStringLiteral("8.388.608 KB"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(8589934592ull, english), QStringLiteral("8,388,608 KB"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(8589934592ull, german), QStringLiteral("8.388.608 KB"));
     // The separator is written in the "C" locale too, which would leave it out.
-    QCOMPARE(TAboutBox::PhysMemText(8589934592ull, QLocale::c()), QStringLiteral("8,388,608 KB"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(8589934592ull, QLocale::c()),
+             QStringLiteral("8,388,608 KB"));
     // Kilobytes rounded: 1535 bytes are 1.499 KB, 1536 bytes 1.5 KB.
-    QCOMPARE(TAboutBox::PhysMemText(1535, english), QStringLiteral("1 KB"));
-    QCOMPARE(TAboutBox::PhysMemText(1536, english), QStringLiteral("2 KB"));
-    QCOMPARE(TAboutBox::PhysMemText(999 * 1024, english), QStringLiteral("999 KB"));
-    QCOMPARE(TAboutBox::PhysMemText(0, english), QStringLiteral(" KB"));
-    QCOMPARE(TAboutBox::FreeResText(37), QStringLiteral("37 %"));
-    QCOMPARE(TAboutBox::FreeResText(0), QStringLiteral("0 %"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(1535, english), QStringLiteral("1 KB"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(1536, english), QStringLiteral("2 KB"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(999 * 1024, english), QStringLiteral("999 KB"));
+    QCOMPARE(AboutBox::PhysicalMemoryText(0, english), QStringLiteral(" KB"));
+    QCOMPARE(AboutBox::MemoryLoadText(37), QStringLiteral("37 %"));
+    QCOMPARE(AboutBox::MemoryLoadText(0), QStringLiteral("0 %"));
 }
 
 void ShellTest::theSplashWindowClosesItselfOnce() {
-    QPointer<TOpening> splash = new TOpening;
+    QPointer<SplashWindow> splash = new SplashWindow;
     // Its time runs from its creation, before it is shown.
     QVERIFY(splash->timer1()->isActive());
     QVERIFY(splash->timer1()->isSingleShot());

@@ -32,9 +32,9 @@ QStringList Lines(const QListWidget* list) {
 }
 
 void AddEntry(MainWindow& window, const char* source, const char* target, int option) {
-    window.sequence.push_back({source, target, static_cast<std::uint8_t>(option)});
+    window.document().AddEntry({source, target, static_cast<std::uint8_t>(option)});
     window.ShowTaskList();
-    window.modified = true;
+    window.document().SetModified(true);
 }
 
 }  // namespace
@@ -90,12 +90,12 @@ void TaskTest::startWithACommandLineFile() {
 
     QVERIFY(dialogs.messages.empty());
     QCOMPARE(Lines(window->taskPage()->taskList()), lines);
-    QCOMPARE(window->sequence.size(), static_cast<size_t>(lines.size()));
+    QCOMPARE(window->document().entries().size(), static_cast<size_t>(lines.size()));
     QCOMPARE(window->TaskKind(), kind);
     QCOMPARE(window->taskPage()->kindGroup()->item(0)->isChecked(), kind == 0);
     QCOMPARE(window->taskPage()->kindGroup()->item(1)->isChecked(), kind == 1);
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), path);
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QVERIFY(!window->taskPage()->kindGroup()->isEnabled());
     QCOMPARE(window->taskPage()->backupOptions()->isEnabled(), backupTabs);
     QCOMPARE(window->taskPage()->transferOptions()->isEnabled(), !backupTabs);
@@ -115,7 +115,7 @@ void TaskTest::aMissingCommandLinePathIsIgnoredSilently() {
     for (const QString& path : {home.file(QStringLiteral("none.cvd")), home.path()}) {
         auto window = StartMainWindow(dialogs, path);
         QVERIFY(dialogs.messages.empty());
-        QVERIFY(window->sequence.empty());
+        QVERIFY(window->document().entries().empty());
         QCOMPARE(window->taskPage()->taskList()->count(), 0);
         QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
         QVERIFY(window->taskPage()->kindGroup()->isEnabled());
@@ -141,22 +141,22 @@ void TaskTest::aMalformedFileKeepsTheTaskConsistent() {
     // Every list line has its entry; the whole entries read before the error stay.
     QCOMPARE(Lines(window->taskPage()->taskList()),
              QStringList{QStringLiteral("Remove deleted files /a <-> /b")});
-    QCOMPARE(window->sequence.size(), size_t{1});
+    QCOMPARE(window->document().entries().size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Broken"));
     // It is not taken for the file, which saving it would cut short.
     QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
 
     // Loading a good file after it works as usual.
     const QString good = home.file(QStringLiteral("good.cvd"));
     WriteBytes(good, "Good\r\n1\r\n");
-    QVERIFY(window->LoadDefinitionFile(good));
-    QVERIFY(window->sequence.empty());
+    QVERIFY(window->OpenTaskFile(good));
+    QVERIFY(window->document().entries().empty());
     QCOMPARE(window->taskPage()->taskList()->count(), 0);
     QCOMPARE(window->TaskKind(), 1);
 
     QString error;
-    QVERIFY(!window->LoadDefinitionFile(home.file(QStringLiteral("gone.cvd")), &error));
+    QVERIFY(!window->OpenTaskFile(home.file(QStringLiteral("gone.cvd")), &error));
     QVERIFY(error.contains(QStringLiteral("gone.cvd")));
     QCOMPARE(dialogs.messages.size(), size_t{1});  // handed back, not shown
     QVERIFY(window->taskPage()->titleEdit()->text().isEmpty());
@@ -186,7 +186,7 @@ void TaskTest::saveAsWritesTheTaskAndItReadsBackIdentically() {
 
     const QString saved = target + QStringLiteral(".cvd");
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), saved);
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QVERIFY(!window->taskPage()->scheduleButton()->isHidden());
     QCOMPARE(window->taskPage()->taskFilesTree()->path(), home.file(QStringLiteral("saved")));
     QCOMPARE(ReadBytes(saved),
@@ -206,7 +206,7 @@ void TaskTest::saveAsProposesTheOpenFilesPath() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs, path);
     dialogs.saveAnswers.push_back(path);
-    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(window->onSaveTaskAs());
     QCOMPARE(dialogs.saveRequests.at(0).fileName, path);
     QCOMPARE(ReadBytes(path), QByteArray("Open\r\n0\r\n"));  // an empty task is two lines
 }
@@ -222,25 +222,25 @@ void TaskTest::saveAsAsksBeforeItReplacesAnotherFile() {
     // "No" keeps the other file and the task unsaved; the name without its suffix counts too.
     dialogs.saveAnswers = {other, home.file(QStringLiteral("other"))};
     dialogs.messageAnswers = {QMessageBox::No, QMessageBox::No};
-    QVERIFY(!window->SaveTaskButtonClick());
-    QVERIFY(!window->SaveTaskButtonClick());
+    QVERIFY(!window->onSaveTaskAs());
+    QVERIFY(!window->onSaveTaskAs());
     QCOMPARE(dialogs.messages.size(), size_t{2});
     QVERIFY(dialogs.messages[0].text.contains(other));
     QCOMPARE(dialogs.messages[0].defaultButton, QMessageBox::No);
     QCOMPARE(ReadBytes(other), QByteArray("Other\r\n1\r\n"));
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
 
     dialogs.saveAnswers = {other};
     dialogs.messageAnswers = {QMessageBox::Yes};
-    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(window->onSaveTaskAs());
     QVERIFY(ReadBytes(other).startsWith("\r\n0\r\n/a\r\n"));
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), other);
 
     // The task's own file is saved again without a question.
     AddEntry(*window, "/c", "/d", 0);
     dialogs.saveAnswers = {other};
-    QVERIFY(window->SaveTaskButtonClick());
+    QVERIFY(window->onSaveTaskAs());
     QCOMPARE(dialogs.messages.size(), size_t{3});
     QVERIFY(ReadBytes(other).contains("/c\r\n/d\r\n"));
 }
@@ -250,8 +250,8 @@ void TaskTest::aCancelledSaveAsChangesNothing() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
     AddEntry(*window, "/a", "/b", 0);
-    QVERIFY(!window->SaveTaskButtonClick());
-    QVERIFY(window->modified);
+    QVERIFY(!window->onSaveTaskAs());
+    QVERIFY(window->document().modified());
     QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
     QCOMPARE(QDir(home.programFolder()).entryList({QStringLiteral("*.cvd")}).size(), 0);
@@ -263,11 +263,11 @@ void TaskTest::aFailedSaveIsReportedAndTheTaskStaysUnsaved() {
     auto window = StartMainWindow(dialogs);
     AddEntry(*window, "/a", "/b", 0);
     dialogs.saveAnswers.push_back(home.file(QStringLiteral("no/such/folder/t.cvd")));
-    QVERIFY(!window->SaveTaskButtonClick());
+    QVERIFY(!window->onSaveTaskAs());
     QCOMPARE(dialogs.messages.size(), size_t{1});
     QCOMPARE(dialogs.messages[0].title, QStringLiteral("Halvorix Corvane"));
     QVERIFY(dialogs.messages[0].text.contains(QStringLiteral("t.cvd")));
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
 }
@@ -280,7 +280,7 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     window->taskPage()->transferOptions()->setItemIndex(1);
     window->taskPage()->titleEdit()->setText(QStringLiteral("Old"));
     AddEntry(*window, "/a", "/b", 1);
-    window->statusBar1()->setPanelText(StatusField::TaskFile, QStringLiteral("/x/old.cvd"));
+    window->document().SetPath("/x/old.cvd");
     window->taskPage()->scheduleButton()->show();
 
     // Asked whether to save first: Cancel, or a cancelled save dialog, keeps the task and
@@ -292,22 +292,22 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     QCOMPARE(dialogs.messages[0].buttons,
              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
-    QCOMPARE(window->sequence.size(), size_t{1});
+    QCOMPARE(window->document().entries().size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Old"));
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), QStringLiteral("/x/old.cvd"));
 
     dialogs.messageAnswers = {QMessageBox::Discard};
     window->taskPage()->newTaskButton()->click();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
-    QVERIFY(window->sequence.empty());
+    QVERIFY(window->document().entries().empty());
     QCOMPARE(window->taskPage()->taskList()->count(), 0);
     QVERIFY(window->taskPage()->titleEdit()->text().isEmpty());
     QCOMPARE(window->TaskKind(), 0);
     QCOMPARE(window->taskPage()->backupOptions()->itemIndex(), 0);
     QCOMPARE(window->taskPage()->transferOptions()->itemIndex(), 0);
     QVERIFY(window->taskPage()->kindGroup()->isEnabled());
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
     QVERIFY(window->statusBar1()->panelText(StatusField::TaskFile).isEmpty());
     QVERIFY(!window->isPageVisible(window->schedulePage()));
@@ -316,7 +316,7 @@ void TaskTest::newOffersToSaveAModifiedTaskAndEmptiesIt() {
     // With a schedule the tab stays.
     window->schedulePage()->scheduleList()->addItem(QStringLiteral("/x/old.cvd"));
     window->setPageVisible(window->schedulePage(), true);
-    window->NewTaskButtonClick();
+    window->onNewTask();
     QVERIFY(window->isPageVisible(window->schedulePage()));
 }
 
@@ -324,11 +324,11 @@ void TaskTest::newWithAnEmptyOrSavedTaskAsksNothing() {
     TestHome home;
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
-    QVERIFY(window->modified);  // the start-up's kind change marks even the empty task
-    window->NewTaskButtonClick();
+    QVERIFY(window->document().modified());  // the start-up's kind change marks even the empty task
+    window->onNewTask();
     AddEntry(*window, "/a", "/b", 0);
-    window->modified = false;
-    window->NewTaskButtonClick();
+    window->document().SetModified(false);
+    window->onNewTask();
     QVERIFY(dialogs.saveRequests.empty());
     QVERIFY(dialogs.messages.empty());
 }
@@ -340,7 +340,7 @@ void TaskTest::theKindDecidesTheJobTabs() {
     RadioGroup* kind = window->taskPage()->kindGroup();
     kind->item(1)->click();
     QCOMPARE(window->TaskKind(), 1);
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     QVERIFY(!window->taskPage()->backupOptions()->isEnabled());
     QVERIFY(window->taskPage()->transferOptions()->isEnabled());
     QVERIFY(!window->isPageVisible(window->transferPage()));  // no entries yet
@@ -352,7 +352,7 @@ void TaskTest::theKindDecidesTheJobTabs() {
     QCOMPARE(Lines(window->taskPage()->taskList()),
              QStringList{QStringLiteral("Copy new data /in --> /out")});
 
-    window->sequence.clear();
+    window->document().ClearEntries();
     window->ShowTaskList();
     QVERIFY(kind->isEnabled());
     QVERIFY(!window->isPageVisible(window->transferPage()));

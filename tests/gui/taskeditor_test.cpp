@@ -33,7 +33,7 @@ namespace {
 // The trees read folders on a thread of their own; this is how long a test waits for them.
 constexpr int kFolderRead = 20000;
 
-// A started, shown window with a home folder of its own; `modified` cleared.
+// A started, shown window with a home folder of its own; the task marked unmodified.
 struct Editor {
     TestHome home;
     ScriptedDialogs dialogs;
@@ -42,7 +42,7 @@ struct Editor {
 
     Editor() {
         ShowForEditing(*window);
-        window->modified = false;
+        window->document().SetModified(false);
     }
     QString folder(const QString& relative) const { return MakeFolder(home.file(relative)); }
     void choose(const QString& source, const QString& target) {
@@ -143,7 +143,7 @@ void TaskEditorTest::addTakesTheChosenFoldersAndOption() {
     ClickItem(page->kindGroup(), kind);
     ClickItem(kind == 0 ? page->backupOptions() : page->transferOptions(), option);
     QCOMPARE(editor.window->TaskKind(), kind);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
 
     const QString source = editor.folder("data");
     const QString target = editor.folder("mirror");
@@ -153,9 +153,9 @@ void TaskEditorTest::addTakesTheChosenFoldersAndOption() {
 
     page->deleteTaskButton()->setEnabled(true);
     QTest::mouseClick(page->addTaskButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence, tasks::Entries{Entry(source, target, option)});
+    QCOMPARE(editor.window->document().entries(), tasks::Entries{Entry(source, target, option)});
     QCOMPARE(editor.lines(), QStringList{prefix + source + arrow + target});
-    QVERIFY(editor.window->modified);
+    QVERIFY(editor.window->document().modified());
     QVERIFY(!page->deleteTaskButton()->isEnabled());
     QVERIFY(!page->kindGroup()->isEnabled());
     QCOMPARE(editor.window->isPageVisible(editor.window->backupPage()), kind == 0);
@@ -189,9 +189,9 @@ void TaskEditorTest::addRefusesOverlappingFoldersAndSaysWhy() {
     editor.folder("x/photos");
     QVERIFY(QFile::link(editor.home.file("data"), editor.home.file("link")));
     editor.add(editor.home.file(source), editor.home.file(target));
-    QVERIFY(editor.window->sequence.empty());
+    QVERIFY(editor.window->document().entries().empty());
     QVERIFY(editor.lines().isEmpty());
-    QVERIFY(!editor.window->modified);
+    QVERIFY(!editor.window->document().modified());
     QVERIFY(editor.page->kindGroup()->isEnabled());
     QCOMPARE(editor.dialogs.messages.size(), size_t{1});
     const MessageRequest& box = editor.dialogs.messages[0];
@@ -202,7 +202,7 @@ void TaskEditorTest::addRefusesOverlappingFoldersAndSaysWhy() {
     // Folders that lie apart, one name the prefix of the other's, are added without a word.
     editor.folder("data2");
     editor.add(editor.home.file("data"), editor.home.file("data2"));
-    QCOMPARE(editor.window->sequence.size(), size_t{1});
+    QCOMPARE(editor.window->document().entries().size(), size_t{1});
     QCOMPARE(editor.dialogs.messages.size(), size_t{1});
 }
 
@@ -215,7 +215,7 @@ void TaskEditorTest::otherLetterCaseIsAnotherFolder() {
     editor.add(source, upper);
     editor.add(source, lower);  // its line differs from the one before only in letter case
     QCOMPARE(
-        editor.window->sequence,
+        editor.window->document().entries(),
         (tasks::Entries{Entry(upper, lower, 0), Entry(source, upper, 0), Entry(source, lower, 0)}));
 }
 
@@ -233,18 +233,18 @@ void TaskEditorTest::aDuplicateLineIsRefusedButMarksTheTaskModified() {
     const QString target = editor.folder("b");
     editor.add(source, target);
     editor.page->taskList()->setCurrentRow(0);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
 
     editor.add(source, target);
-    QCOMPARE(editor.window->sequence.size(), size_t{1});
+    QCOMPARE(editor.window->document().entries().size(), size_t{1});
     QCOMPARE(editor.lines().size(), 1);
-    QVERIFY(editor.window->modified);
+    QVERIFY(editor.window->document().modified());
     QCOMPARE(editor.selectedLine(), -1);  // the list was rebuilt all the same
 
     // The same folders with the other option make another line.
     ClickItem(kind == 0 ? editor.page->backupOptions() : editor.page->transferOptions(), 1);
     editor.add(source, target);
-    QCOMPARE(editor.window->sequence.size(), size_t{2});
+    QCOMPARE(editor.window->document().entries().size(), size_t{2});
 }
 
 void TaskEditorTest::editGoesThroughTheEntryDialog_data() {
@@ -285,7 +285,7 @@ void TaskEditorTest::editGoesThroughTheEntryDialog() {
     ClickItem(page->backupOptions(), 1);
     editor.add(b, a);
     ClickLine(*page->taskList(), 0);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
 
     const QString source = editor.home.file(newSource);
     const QString target = editor.home.file(newTarget);
@@ -305,12 +305,12 @@ void TaskEditorTest::editGoesThroughTheEntryDialog() {
     QCOMPARE(shownSource, a);
     QCOMPARE(shownTarget, b);
     const tasks::Entry expected = changed ? Entry(source, target, 0) : Entry(a, b, 0);
-    QCOMPARE(editor.window->sequence, (tasks::Entries{expected, Entry(b, a, 1)}));
+    QCOMPARE(editor.window->document().entries(), (tasks::Entries{expected, Entry(b, a, 1)}));
     QCOMPARE(editor.lines().at(0), QStringLiteral("Remove deleted files %1 <-> %2")
                                        .arg(QString::fromStdString(expected.source),
                                             QString::fromStdString(expected.target)));
     QCOMPARE(page->backupOptions()->itemIndex(), 0);
-    QCOMPARE(editor.window->modified, changed);
+    QCOMPARE(editor.window->document().modified(), changed);
     QCOMPARE(editor.selectedLine(), 0);
     QCOMPARE(page->sourceTree()->path(), QString::fromStdString(expected.source));
     QCOMPARE(page->targetTree()->path(), QString::fromStdString(expected.target));
@@ -321,10 +321,10 @@ void TaskEditorTest::editWithoutASelectedLineDoesNothing() {
     Editor editor;
     editor.add(editor.folder("a"), editor.folder("b"));
     editor.page->editTaskButton()->setEnabled(true);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
     QTest::mouseClick(editor.page->editTaskButton(), Qt::LeftButton);
     QVERIFY(editor.dialogs.dialogsShown.empty());
-    QVERIFY(!editor.window->modified);
+    QVERIFY(!editor.window->document().modified());
 }
 
 void TaskEditorTest::removeTakesTheSelectedEntry() {
@@ -337,12 +337,12 @@ void TaskEditorTest::removeTakesTheSelectedEntry() {
     ClickLine(*page->taskList(), 1);
     QVERIFY(page->deleteTaskButton()->isEnabled());
     QVERIFY(page->editTaskButton()->isEnabled());
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
 
     QTest::mouseClick(page->deleteTaskButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence, (tasks::Entries{Entry(a, b, 0), Entry(c, a, 0)}));
+    QCOMPARE(editor.window->document().entries(), (tasks::Entries{Entry(a, b, 0), Entry(c, a, 0)}));
     QCOMPARE(editor.lines().size(), 2);
-    QVERIFY(editor.window->modified);
+    QVERIFY(editor.window->document().modified());
     QVERIFY(!page->deleteTaskButton()->isEnabled());
     QVERIFY(!page->editTaskButton()->isEnabled());
 
@@ -350,7 +350,7 @@ void TaskEditorTest::removeTakesTheSelectedEntry() {
     QTest::mouseClick(page->deleteTaskButton(), Qt::LeftButton);
     ClickLine(*page->taskList(), 0);
     QTest::mouseClick(page->deleteTaskButton(), Qt::LeftButton);
-    QVERIFY(editor.window->sequence.empty());
+    QVERIFY(editor.window->document().entries().empty());
     QVERIFY(page->kindGroup()->isEnabled());
     QVERIFY(!editor.window->isPageVisible(editor.window->backupPage()));
 }
@@ -359,10 +359,10 @@ void TaskEditorTest::removeWithoutASelectionStillMarksModified() {
     Editor editor;
     editor.add(editor.folder("a"), editor.folder("b"));
     editor.page->deleteTaskButton()->setEnabled(true);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
     QTest::mouseClick(editor.page->deleteTaskButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence.size(), size_t{1});
-    QVERIFY(editor.window->modified);
+    QCOMPARE(editor.window->document().entries().size(), size_t{1});
+    QVERIFY(editor.window->document().modified());
     QVERIFY(!editor.page->deleteTaskButton()->isEnabled());
 }
 
@@ -375,7 +375,7 @@ void TaskEditorTest::selectingAnEntryLoadsItsFoldersAndOption() {
     editor.add(b, c);
     editor.choose(c, a);
     ClickItem(page->backupOptions(), 0);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
 
     ClickLine(*page->taskList(), 1);
     QCOMPARE(page->sourceTree()->path(), b);
@@ -383,12 +383,12 @@ void TaskEditorTest::selectingAnEntryLoadsItsFoldersAndOption() {
     QCOMPARE(page->backupOptions()->itemIndex(), 1);
     QCOMPARE(page->previewLabel()->text(), "Keep deleted files " + b + " <-> " + c);
     QCOMPARE(editor.selectedLine(), 1);
-    QVERIFY(editor.window->modified);  // the option group had to change
-    QCOMPARE(editor.window->sequence.at(1).option, 1);
+    QVERIFY(editor.window->document().modified());  // the option group had to change
+    QCOMPARE(editor.window->document().entries().at(1).option, 1);
 
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
     ClickLine(*page->taskList(), 1);
-    QVERIFY(!editor.window->modified);  // nothing to change this time
+    QVERIFY(!editor.window->document().modified());  // nothing to change this time
     QCOMPARE(editor.selectedLine(), 1);
 }
 
@@ -413,18 +413,18 @@ void TaskEditorTest::anOptionChangeRewritesTheSelectedEntry() {
     editor.add(a, b);
     editor.add(b, a);
     ClickLine(*page->taskList(), 1);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
 
     ClickItem(page->transferOptions(), 1);
-    QCOMPARE(editor.window->sequence, (tasks::Entries{Entry(a, b, 0), Entry(b, a, 1)}));
+    QCOMPARE(editor.window->document().entries(), (tasks::Entries{Entry(a, b, 0), Entry(b, a, 1)}));
     QCOMPARE(editor.lines().at(1), "Move new data " + b + " --> " + a);
     QCOMPARE(editor.selectedLine(), -1);
-    QVERIFY(editor.window->modified);
+    QVERIFY(editor.window->document().modified());
     QCOMPARE(page->previewLabel()->text(), "Move new data " + b + " <-> " + a);
 
     // With no line selected an option change touches no entry.
     ClickItem(page->transferOptions(), 0);
-    QCOMPARE(editor.window->sequence.at(1).option, 1);
+    QCOMPARE(editor.window->document().entries().at(1).option, 1);
 }
 
 void TaskEditorTest::theKindChangesOnlyWhileTheTaskIsEmpty() {
@@ -437,10 +437,10 @@ void TaskEditorTest::theKindChangesOnlyWhileTheTaskIsEmpty() {
 
     ClickLine(*page->taskList(), 0);
     QTest::mouseClick(page->deleteTaskButton(), Qt::LeftButton);
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
     ClickItem(page->kindGroup(), 1);
     QCOMPARE(editor.window->TaskKind(), 1);
-    QVERIFY(editor.window->modified);
+    QVERIFY(editor.window->document().modified());
     QCOMPARE(page->previewLabel()->text(), "Copy new data " + a + " <-> " + b);
 }
 
@@ -450,15 +450,15 @@ void TaskEditorTest::myDocsAddsTheDocumentsFolder() {
     const QString target = editor.folder("backup");
     editor.choose(editor.folder("ignored"), target);
     QTest::mouseClick(editor.page->addMyDocsButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence, tasks::Entries{Entry(documents, target, 0)});
-    QVERIFY(editor.window->modified);
+    QCOMPARE(editor.window->document().entries(), tasks::Entries{Entry(documents, target, 0)});
+    QVERIFY(editor.window->document().modified());
 
     // The documents folder cannot be its own target.
-    editor.window->modified = false;
+    editor.window->document().SetModified(false);
     editor.choose(target, documents);
     QTest::mouseClick(editor.page->addMyDocsButton(), Qt::LeftButton);
-    QCOMPARE(editor.window->sequence.size(), size_t{1});
-    QVERIFY(!editor.window->modified);
+    QCOMPARE(editor.window->document().entries().size(), size_t{1});
+    QVERIFY(!editor.window->document().modified());
 }
 
 void TaskEditorTest::addDirectoryCreatesTheFolderAndShowsIt() {
@@ -554,7 +554,7 @@ void TaskEditorTest::composeSaveAndSeeTheJobPages() {
     const QString file = editor.home.file("weekly.cvd");
     editor.dialogs.saveAnswers.push_back(file);
     QTest::mouseClick(page->saveTaskButton(), Qt::LeftButton);
-    QVERIFY(!editor.window->modified);
+    QVERIFY(!editor.window->document().modified());
     QCOMPARE(ReadBytes(file), ("Weekly\r\n0\r\n" + pictures + "\r\n" + backup + "\r\n0\r\n" +
                                music + "\r\n" + backup + "\r\n1\r\n")
                                   .toUtf8());

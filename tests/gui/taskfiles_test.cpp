@@ -108,7 +108,7 @@ void TaskFilesTest::onlyDefinitionFilesAreAdmitted() {
     for (const auto& c : cases) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
         if (!QFileInfo(path).isDir()) WriteBytes(path, "x");
-        QCOMPARE(DefinitionFileList::ShellListView1AddFolder(QFileInfo(path)), c.admitted);
+        QCOMPARE(DefinitionFileList::IsListed(QFileInfo(path)), c.admitted);
     }
 }
 
@@ -158,7 +158,7 @@ void TaskFilesTest::aClickOpensTheFileAndClearsTheJobPages() {
              QStringList{"Remove deleted files /data/pictures <-> /mnt/backup/pictures"});
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile),
              folder + QStringLiteral("/pictures.cvd"));
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QVERIFY(window->isPageVisible(window->backupPage()));
     for (BackupPage* page : {window->backupPage(), window->restorePage()}) {
         QCOMPARE(page->copyList()->count(), 0);
@@ -196,35 +196,35 @@ void TaskFilesTest::aChangedTaskIsOfferedForSavingFirst() {
     auto window = StartMainWindow(dialogs);
     DefinitionFileList* list = window->taskPage()->taskFilesList();
     QVERIFY(list->selectFile(QStringLiteral("pictures.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QVERIFY(dialogs.saveRequests.empty());
 
     // A changed task, the same file clicked again: the user is asked first. Cancel, or a
     // cancelled "Save as...", keeps the changed task and opens nothing.
     window->taskPage()->titleEdit()->setText(QStringLiteral("Changed"));
-    window->modified = true;
+    window->document().SetModified(true);
     dialogs.messageAnswers = {QMessageBox::Cancel, QMessageBox::Save};
-    window->ShellListView1Click();
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
+    window->onTaskFileClicked();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(dialogs.saveRequests[0].fileName, pictures);
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Changed"));
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     // Discarded, the change is lost and the file read again.
     dialogs.messageAnswers = {QMessageBox::Discard};
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QCOMPARE(dialogs.saveRequests.size(), size_t{1});
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
-    QVERIFY(!window->modified);
+    QVERIFY(!window->document().modified());
     QCOMPARE(ReadBytes(pictures), kPictures);
 
     // Answered with a file name, the changed task is saved there before the click's file opens.
     window->taskPage()->titleEdit()->setText(QStringLiteral("Changed"));
-    window->modified = true;
+    window->document().SetModified(true);
     const QString copy = folder + QStringLiteral("/changed.cvd");
     dialogs.saveAnswers.push_back(copy);
     QVERIFY(list->selectFile(QStringLiteral("pictures.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QCOMPARE(dialogs.saveRequests.size(), size_t{2});
     QVERIFY(ReadBytes(copy).startsWith("Changed\r\n0\r\n"));
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Pictures"));
@@ -248,7 +248,7 @@ void TaskFilesTest::aCollectedJobIsStoppedWhenAFileOpens() {
     auto window = StartMainWindow(dialogs);
     DefinitionFileList* list = window->taskPage()->taskFilesList();
     QVERIFY(list->selectFile(QStringLiteral("mirror.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     // Opening a file stops whatever job the window held, on the job thread.
     QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
     BackupPage* page = window->backupPage();
@@ -261,7 +261,7 @@ void TaskFilesTest::aCollectedJobIsStoppedWhenAFileOpens() {
     // The collected job is the old task's: opening another file stops it, so "Start Backup"
     // can never carry out the old lists.
     QVERIFY(list->selectFile(QStringLiteral("letters.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QVERIFY(page->stopButton()->isHidden());
     QVERIFY(page->startButton()->isHidden());
     QCOMPARE(page->copyList()->count(), 0);
@@ -278,15 +278,15 @@ void TaskFilesTest::aClickWithoutASelectedFileChangesNothing() {
     auto window = StartMainWindow(dialogs);
     FillJobPages(*window);
     window->taskPage()->titleEdit()->setText(QStringLiteral("Unsaved"));
-    window->sequence.push_back({"/x", "/y", 0});
+    window->document().AddEntry({"/x", "/y", 0});
     window->ShowTaskList();
-    window->modified = true;
+    window->document().SetModified(true);
 
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
     QVERIFY(dialogs.saveRequests.empty());
     QCOMPARE(window->taskPage()->titleEdit()->text(), QStringLiteral("Unsaved"));
-    QCOMPARE(window->sequence.size(), size_t{1});
-    QVERIFY(window->modified);
+    QCOMPARE(window->document().entries().size(), size_t{1});
+    QVERIFY(window->document().modified());
     QCOMPARE(window->backupPage()->copyList()->count(), 1);
     QCOMPARE(window->statusBar1()->panelText(StatusField::SourceFiles), QStringLiteral("figure"));
 }
@@ -302,14 +302,14 @@ void TaskFilesTest::aDamagedFileOpensAsAChangedTaskWithoutFile() {
     auto window = StartMainWindow(dialogs);
     FillJobPages(*window);
     QVERIFY(window->taskPage()->taskFilesList()->selectFile(QStringLiteral("damaged.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
 
     QCOMPARE(dialogs.messages.size(), size_t{1});
     QCOMPARE(dialogs.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(window->statusBar1()->panelText(StatusField::TaskFile), QString());
     // What was read stays as a changed task, which cannot be put on the schedule.
     QCOMPARE(Lines(window->taskPage()->taskList()), QStringList{"Remove deleted files /a <-> /b"});
-    QVERIFY(window->modified);
+    QVERIFY(window->document().modified());
     QVERIFY(window->taskPage()->scheduleButton()->isHidden());
     QCOMPARE(window->backupPage()->copyList()->count(), 0);
 }
@@ -326,7 +326,7 @@ void TaskFilesTest::aFileIsRenamedInPlace() {
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     DefinitionFileList* list = window->taskPage()->taskFilesList();
     QVERIFY(list->selectFile(QStringLiteral("c.cvd")));
-    window->ShellListView1Click();
+    window->onTaskFileClicked();
 
     // F2, a new name, Enter: the open task's file is renamed and keeps its place as the open
     // task's file.

@@ -85,7 +85,7 @@ QString TestHome::settingsFile() const {
 std::unique_ptr<gui::MainWindow> StartMainWindow(gui::Dialogs& dialogs,
                                                  const QString& commandLineFile) {
     auto window = std::make_unique<gui::MainWindow>(dialogs);
-    window->FormCreate(commandLineFile);
+    window->StartUp(commandLineFile);
     return window;
 }
 

@@ -63,8 +63,8 @@ private:
     QByteArray m_oldData;
 };
 
-// A main window as the program starts it: built with `dialogs`, then FormCreate with the
-// command-line file. It is not shown; destroying it runs FormDestroy.
+// A main window as the program starts it: built with `dialogs`, then StartUp with the
+// command-line file. It is not shown; destroying it runs ShutDown.
 std::unique_ptr<gui::MainWindow> StartMainWindow(gui::Dialogs& dialogs,
                                                  const QString& commandLineFile = {});
 

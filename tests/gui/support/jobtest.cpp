@@ -43,8 +43,8 @@ void OpenTask(gui::MainWindow& window, const TempDir& dir, int kind,
               const tasks::Entries& entries) {
     const std::string file = dir / "task.cvd";
     tasks::WriteDefinitionFile(file, {"Test task", kind, entries});
-    if (!window.LoadDefinitionFile(gui::FromUtf8(file))) qFatal("cannot open %s", file.c_str());
-    window.modified = false;
+    if (!window.OpenTaskFile(gui::FromUtf8(file))) qFatal("cannot open %s", file.c_str());
+    window.document().SetModified(false);
 }
 
 QStringList Messages(const QStringList& paneLines) {
