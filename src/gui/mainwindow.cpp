@@ -118,7 +118,7 @@ void MainWindow::BuildPages() {
     m_scheduler = new ScheduleController(*this, *m_jobs);
 }
 
-QTimer* MainWindow::timer1() const {
+QTimer* MainWindow::scheduleTimer() const {
     return m_scheduler->timer();
 }
 
@@ -239,7 +239,8 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::onMinimized() {
     // Without a notification area a hidden window could not be brought back.
-    if (!timer1()->isActive() || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!m_scheduler || !scheduleTimer()->isActive() || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
     m_trayIcon->show();
     // Hidden while its state change is still being handled, the window would be shown again
     // (seen on X11): it leaves the screen once the change is done.

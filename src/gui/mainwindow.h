@@ -34,8 +34,9 @@ class TaskEditor;
 class TaskPage;
 class TransferPage;
 
-// The main window: it holds the whole state of the running program, its six pages and the
-// status bar. Its handlers bear the names of the controls and events they serve.
+// The main window: its six pages and the status bar, wired to the open task (a task document),
+// the task editor, the job controller and view, and the schedule controller. It keeps no public
+// data: what the others need they ask of it or of those parts.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -69,9 +70,9 @@ public:
     ScheduleController* scheduleController() const { return m_scheduler; }
     // The scheduler's timer (Timer1). While it runs, minimizing sends the window to the
     // notification area.
-    QTimer* timer1() const;
+    QTimer* scheduleTimer() const;
     // The notification-area icon (TrayIcon1), hidden at start.
-    QSystemTrayIcon* trayIcon1() const { return m_trayIcon; }
+    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
 
     // Shows or hides a page's tab.
     void setPageVisible(QWidget* page, bool visible);
@@ -115,7 +116,7 @@ public:
     bool WriteTaskFile(const QString& path, QString* error = nullptr);
     // Rebuilds ListBox1 from the task's entries and applies the kind to the groups and job tabs.
     void ShowTaskList();
-    // Empties the job pages' lists and protocol panes and status panels 1 to 5.
+    // Empties the job pages' lists and protocol panes and the job's status fields.
     void ClearJobPages();
 
     // MailSettings: the mail settings as the "e-Mail" sheet holds them now, saved or not.
@@ -132,6 +133,8 @@ public:
     Mailer* mailer() const { return m_mailer; }
 
 public slots:
+    // The kind (RadioGroup1) changed: the option groups and the job tabs follow it; the task
+    // counts as changed.
     void onKindChanged();
     // "Save as..."; true when the task was saved. Another file of the chosen name is replaced
     // only when the user confirms it.
@@ -158,9 +161,8 @@ public slots:
     void onSendTestMail();
     // "About" on the Settings page: a new About box, its figures measured now, shown modally.
     void onAbout();
-    // "Print" on the Task page: the title, the task's file and its list lines, each a protocol
-    // line written on top of the Schedule page's protocol pane, printed from there; the pane is
-    // emptied after.
+    // "Print" on the Task page: the title, the task's file and its list lines as protocol
+    // lines, each written on top of the ones before it, printed from a document of their own.
     void onPrintTaskList();
     // A click in the task files list (ShellListView1) opens the selected file: "Save as..." first
     // for a changed task with entries, then the file is loaded, a job the window holds is

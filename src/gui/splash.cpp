@@ -9,17 +9,17 @@ namespace corvane::gui {
 
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_timer1(new QTimer(this)) {
+      m_displayTimer(new QTimer(this)) {
     setObjectName(QStringLiteral("Opening"));
     const BrandedFrame frame = BuildBrandedFrame(this, QSize(492, 308), 62, 148);
     frame.layout->insertStretch(0);
     frame.layout->addStretch();
 
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setSingleShot(true);
-    m_timer1->setInterval(kDisplayMilliseconds);
-    connect(m_timer1, &QTimer::timeout, this, &SplashWindow::onDisplayTimeUp);
-    m_timer1->start();
+    m_displayTimer->setObjectName(QStringLiteral("Timer1"));
+    m_displayTimer->setSingleShot(true);
+    m_displayTimer->setInterval(kDisplayMilliseconds);
+    connect(m_displayTimer, &QTimer::timeout, this, &SplashWindow::onDisplayTimeUp);
+    m_displayTimer->start();
 }
 
 void SplashWindow::onDisplayTimeUp() {

@@ -18,7 +18,7 @@ public:
 
     explicit SplashWindow(QWidget* parent = nullptr);
 
-    QTimer* timer1() const { return m_timer1; }
+    QTimer* displayTimer() const { return m_displayTimer; }
 
 public slots:
     // Destroys the splash window (later, once control is back in the event loop).
@@ -28,7 +28,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QTimer* m_timer1;
+    QTimer* m_displayTimer;
 };
 
 }  // namespace corvane::gui

@@ -551,25 +551,25 @@ void MainWindowTest::minimizingAndTheNotificationArea() {
     auto window = StartMainWindow(dialogs);
     window->showFirstTime();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QVERIFY(!window->timer1()->isActive());
-    QVERIFY(!window->trayIcon1()->isVisible());
+    QVERIFY(!window->scheduleTimer()->isActive());
+    QVERIFY(!window->trayIcon()->isVisible());
     window->setWindowState(Qt::WindowMinimized);
     QVERIFY(window->isMinimized());
     QVERIFY(window->isVisible());
-    QVERIFY(!window->trayIcon1()->isVisible());
+    QVERIFY(!window->trayIcon()->isVisible());
 
     // With the scheduler running, and no notification area (as here), the window must stay
     // reachable: it is not hidden.
     window->setWindowState(Qt::WindowNoState);
-    window->timer1()->start(3600 * 1000);
+    window->scheduleTimer()->start(3600 * 1000);
     window->setWindowState(Qt::WindowMinimized);
     QCOMPARE(window->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
-    window->timer1()->stop();
+    window->scheduleTimer()->stop();
 
     window->onTrayIconClicked();
     QVERIFY(window->isVisible());
     QVERIFY(window->isMaximized());
-    QVERIFY(!window->trayIcon1()->isVisible());
+    QVERIFY(!window->trayIcon()->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -234,7 +234,7 @@ void ScheduleTest::startAndStop() {
     ScriptedDialogs dialogs;
     auto window = StartMainWindow(dialogs);
     SchedulePage* page = window->schedulePage();
-    QTimer* timer = window->timer1();
+    QTimer* timer = window->scheduleTimer();
     WriteProtocol(page->protocol(), QStringLiteral("an old line"));
     page->intervalMinutes()->setValue(3);
 

@@ -92,8 +92,8 @@ void Start(MainWindow& w) {
 }
 
 bool ArmedAsAfterStart(const MainWindow& w) {
-    return w.scheduleController()->state() == State::Armed && w.timer1()->isActive() &&
-           w.timer1()->interval() == 60000 && !w.scheduleController()->closeAllowed() &&
+    return w.scheduleController()->state() == State::Armed && w.scheduleTimer()->isActive() &&
+           w.scheduleTimer()->interval() == 60000 && !w.scheduleController()->closeAllowed() &&
            !w.schedulePage()->startButton()->isEnabled() &&
            w.schedulePage()->stopButton()->isEnabled();
 }
@@ -241,7 +241,7 @@ void ScheduledRunTest::anEmptyListEndsTheSchedulerUntilStop() {
     Tick(w);
     QCOMPARE(ScheduleMessages(w), (QStringList{"", "Scheduled tasks "}));
     QCOMPARE(w.scheduleController()->state(), State::Ended);
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.scheduleTimer()->isActive());
     QVERIFY(w.scheduleController()->closeAllowed());
     QVERIFY(!w.schedulePage()->startButton()->isEnabled());
     QVERIFY(w.schedulePage()->stopButton()->isEnabled());
@@ -298,8 +298,8 @@ void ScheduledRunTest::theTickFollowsTheTimingSettings() {
     Tick(w);
     // The list is empty, so a pass ends the scheduler; a tick without a pass changes nothing.
     QCOMPARE(w.scheduleController()->state(), pass ? State::Ended : State::Armed);
-    QCOMPARE(w.timer1()->isActive(), !pass);
-    QCOMPARE(w.timer1()->interval(), 60 * 60000);
+    QCOMPARE(w.scheduleTimer()->isActive(), !pass);
+    QCOMPARE(w.scheduleTimer()->interval(), 60 * 60000);
     QCOMPARE(ScheduleMessages(w).size(), pass ? 2 : 0);
 }
 
@@ -319,7 +319,7 @@ void ScheduledRunTest::stopDuringAPassEndsItWithoutRearming() {
     Start(w);
     w.scheduleController()->onScheduleTimer();
     QCOMPARE(w.scheduleController()->state(), State::InPass);
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.scheduleTimer()->isActive());
     QVERIFY(!w.close());
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
 
@@ -336,7 +336,7 @@ void ScheduledRunTest::stopDuringAPassEndsItWithoutRearming() {
     QCOMPARE(ScheduleMessages(w),
              (QStringList{"", "Task completed", "Execute " + first, "Scheduled tasks "}));
     QCOMPARE(w.scheduleController()->state(), State::Stopped);
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.scheduleTimer()->isActive());
     QVERIFY(w.scheduleController()->closeAllowed());
     QVERIFY(TabShown(w, w.taskPage()) && TabShown(w, w.settingsPage()));
     QVERIFY(w.backupPage()->copyList()->items().isEmpty());
@@ -399,7 +399,7 @@ void ScheduledRunTest::aPassWaitsForAJobStartedByHandAndWorksOnACopyOfTheList() 
     QTRY_VERIFY_WITH_TIMEOUT(hand.held(), kWaitMs);
     w.scheduleController()->onScheduleTimer();
     QCOMPARE(w.scheduleController()->state(), State::InPass);
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.scheduleTimer()->isActive());
     QVERIFY(ScheduleMessages(w).isEmpty());
     // The next gate holds the pass after its first copy: 8 more files of the hand's backup,
     // then a.txt of the first listed task. (The worker sees the new tap once it is released.)
@@ -516,11 +516,11 @@ void ScheduledRunTest::minimizingWhileTheSchedulerRuns() {
     w.showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(w.isVisible(), !tray, kWaitMs);
-    QCOMPARE(w.trayIcon1()->isVisible(), tray);
+    QCOMPARE(w.trayIcon()->isVisible(), tray);
     if (tray) {
-        emit w.trayIcon1()->activated(QSystemTrayIcon::Trigger);
+        emit w.trayIcon()->activated(QSystemTrayIcon::Trigger);
         QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && w.isMaximized(), kWaitMs);
-        QVERIFY(!w.trayIcon1()->isVisible());
+        QVERIFY(!w.trayIcon()->isVisible());
     }
     // Stopped, the scheduler leaves the window on the screen.
     w.schedulePage()->stopButton()->click();
@@ -528,7 +528,7 @@ void ScheduledRunTest::minimizingWhileTheSchedulerRuns() {
     w.showMinimized();
     QTRY_VERIFY_WITH_TIMEOUT(w.isMinimized(), kWaitMs);
     QVERIFY(w.isVisible());
-    QVERIFY(!w.trayIcon1()->isVisible());
+    QVERIFY(!w.trayIcon()->isVisible());
 }
 
 // The pass runs on the worker; what it asks of the window (its protocol lines, the task it

@@ -89,11 +89,11 @@ void ScheduleMailTest::startAndStopAreMailed() {
 
     w.schedulePage()->startButton()->click();
     // The window does not wait for the mail, and the pane is empty at once.
-    QVERIFY(w.timer1()->isActive());
+    QVERIFY(w.scheduleTimer()->isActive());
     QVERIFY(PaneMessages(w).isEmpty());
     QVERIFY(finished.wait(kWaitMs));
     w.schedulePage()->stopButton()->click();
-    QVERIFY(!w.timer1()->isActive());
+    QVERIFY(!w.scheduleTimer()->isActive());
     QVERIFY(PaneMessages(w).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, kWaitMs);
 
@@ -134,7 +134,7 @@ void ScheduleMailTest::aPassIsMailedWithItsLines() {
     Tick(w);
     // The scheduler stays armed, and the pass's mail goes out.
     QCOMPARE(w.scheduleController()->state(), State::Armed);
-    QVERIFY(w.timer1()->isActive());
+    QVERIFY(w.scheduleTimer()->isActive());
     QVERIFY(!w.scheduleController()->closeAllowed());
     const QStringList pass{"", "Task completed", "Execute " + QString::fromStdString(file),
                            "Scheduled tasks "};
@@ -177,7 +177,7 @@ void ScheduleMailTest::aFailedMailLeavesALineAndTheNextMailCarriesEverything() {
     QVERIFY(kept[0].startsWith(QStringLiteral("E-mail not sent: ")));
     QCOMPARE(kept.last(), QStringLiteral("Scheduled tasks "));
     QCOMPARE(w.scheduleController()->state(), State::Armed);
-    QVERIFY(w.timer1()->isActive());
+    QVERIFY(w.scheduleTimer()->isActive());
 
     SmtpTestServer server;
     w.settingsPage()->portEdit()->setText(QString::number(server.port()));

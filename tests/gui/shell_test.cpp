@@ -182,9 +182,9 @@ void ShellTest::memoryFiguresAreFormattedAsTheLocaleWritesNumbers() {
 void ShellTest::theSplashWindowClosesItselfOnce() {
     QPointer<SplashWindow> splash = new SplashWindow;
     // Its time runs from its creation, before it is shown.
-    QVERIFY(splash->timer1()->isActive());
-    QVERIFY(splash->timer1()->isSingleShot());
-    QCOMPARE(splash->timer1()->interval(), 5000);
+    QVERIFY(splash->displayTimer()->isActive());
+    QVERIFY(splash->displayTimer()->isSingleShot());
+    QCOMPARE(splash->displayTimer()->interval(), 5000);
     QCOMPARE(splash->size(), QSize(492, 308));
     QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(splash->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -195,7 +195,7 @@ void ShellTest::theSplashWindowClosesItselfOnce() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(splash && splash->isVisible());  // a click does nothing
 
-    emit splash->timer1()->timeout({});
+    emit splash->displayTimer()->timeout({});
     QVERIFY(splash && !splash->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!splash);  // destroyed, its timer with it
