@@ -70,6 +70,8 @@ bool SyncEngine::CreateFolders(JobKind job, bool touchParents) {
 
 RunResult SyncEngine::Run(JobKind job) {
     ClearStaleStop();
+    // Each folder is opened about once, not once per file in it.
+    const platform::ReuseFolderHandles folderHandles;
     return job == JobKind::Transfer ? RunTransferSteps() : RunBackupOrRestore(job);
 }
 

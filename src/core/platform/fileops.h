@@ -28,6 +28,22 @@ namespace corvane::platform {
 bool FileCopy(const std::string& from, const std::string& to, std::string* reason = nullptr,
               std::string_view root = {});
 
+// While an object of this class lives, the operations above on this thread keep the folders that
+// they opened below a root (and the source folder they read from) open for the next operation,
+// instead of opening every folder from the root down again: a job that works through a tree
+// folder by folder then opens each folder about once, however deep it lies. A folder's handle
+// was taken without following a link, so a link swapped in later still leads nowhere; a folder
+// removed through RemoveDir is forgotten. The handles close when the last object goes, so that
+// nothing stays open after a job (a drive can be ejected). Without an object every operation
+// opens its folders afresh. No effect on Windows, which opens by path.
+class ReuseFolderHandles {
+public:
+    ReuseFolderHandles();
+    ~ReuseFolderHandles();
+    ReuseFolderHandles(const ReuseFolderHandles&) = delete;
+    ReuseFolderHandles& operator=(const ReuseFolderHandles&) = delete;
+};
+
 // Moves a file to `to` (MoveFileW): fails when something exists at `to`; works across file
 // systems (a copy as above, then the source is deleted; when the source cannot be deleted the
 // copy is removed again and the move fails); keeps the last-write time.
@@ -44,16 +60,14 @@ bool FileMove(const std::string& from, const std::string& to, std::string* reaso
 bool ClearFileAttributes(const std::string& path, std::string_view root = {});
 
 // Deletes a file (or a link). A folder is not a file: deleting one fails.
-bool FileDelete(const std::string& path, std::string* reason = nullptr,
-                std::string_view root = {});
+bool FileDelete(const std::string& path, std::string* reason = nullptr, std::string_view root = {});
 
 // Creates a folder with all missing parents; true when the folder exists afterwards.
 bool ForceDirectories(const std::string& path, std::string* reason = nullptr,
                       std::string_view root = {});
 
 // Removes an empty folder; a link to a folder is removed as a link (as RemoveDirectoryW does).
-bool RemoveDir(const std::string& path, std::string* reason = nullptr,
-               std::string_view root = {});
+bool RemoveDir(const std::string& path, std::string* reason = nullptr, std::string_view root = {});
 
 // How finely the file system of a folder keeps last-write times, in milliseconds: 0 when it keeps
 // them to the millisecond or finer; 10 (exFAT), 1000 (whole seconds: ext4 with small inodes,

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace corvane::platform {
 namespace {
@@ -322,13 +324,145 @@ int OpenSubFolder(int parent, const std::string& name, std::string* reason) {
     return -1;
 }
 
+// The folders that the last operation of this thread opened below its root, kept while a
+// ReuseFolderHandles object lives: a chain from the root down, one level per folder. Levels near
+// the root, every 16th level and the deepest one keep their handles; a level between them is
+// reopened from the nearest kept one above it when the walk comes back to it.
+struct FolderChain {
+    struct Level {
+        size_t end;  // the level's path is folder.substr(0, end)
+        int fd;      // -1 when not kept
+    };
+    static constexpr size_t kKeptNearRoot = 16;
+    static constexpr size_t kKeptEvery = 16;
+
+    int users = 0;
+    std::string root;           // as the operations give it, without a trailing separator
+    std::string folder;         // the deepest level's path below the root, '/'-joined names
+    std::vector<Level> levels;  // levels[0] is the root itself
+
+    static bool Kept(size_t level) { return level < kKeptNearRoot || level % kKeptEvery == 0; }
+    void TruncateTo(size_t count) {
+        while (levels.size() > count) {
+            if (levels.back().fd >= 0) close(levels.back().fd);
+            levels.pop_back();
+        }
+        folder.resize(levels.empty() ? 0 : levels.back().end);
+        // The deepest level must hold its handle: reopened by the caller when it does not.
+    }
+    void Clear() {
+        TruncateTo(0);
+        root.clear();
+    }
+};
+
+thread_local FolderChain t_chain;
+
+// The source folder last read from while a ReuseFolderHandles object lives.
+struct SourceFolder {
+    std::string path;
+    Descriptor fd;
+};
+thread_local SourceFolder t_source;
+
+}  // namespace
+
+ReuseFolderHandles::ReuseFolderHandles() {
+    ++t_chain.users;
+}
+
+ReuseFolderHandles::~ReuseFolderHandles() {
+    if (--t_chain.users > 0) return;
+    t_chain.Clear();
+    t_source.path.clear();
+    t_source.fd.Reset(-1);
+}
+
+namespace {
+
+// Splits the part of a path below the root into its folder ('/'-joined names, without empty
+// names and ".") and its last name; false for "..".
+bool SplitBelowRoot(std::string_view rest, std::string& folder, std::string_view& leaf) {
+    folder.clear();
+    for (size_t cut; (cut = rest.find(kPathSeparator)) != std::string_view::npos;) {
+        const std::string_view name = rest.substr(0, cut);
+        rest.remove_prefix(cut + 1);
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return false;
+        if (!folder.empty()) folder += '/';
+        folder += name;
+    }
+    leaf = rest;
+    return true;
+}
+
+// The kept chain made to reach `folder` below `root` (with `create`, folders missing on the way
+// are made); the descriptor of its deepest level, or -1 with the reason.
+int ReachThroughChain(const std::string& root, const std::string& folder, std::string* reason,
+                      bool create = false) {
+    FolderChain& chain = t_chain;
+    if (chain.root != root || chain.levels.empty()) {
+        chain.Clear();
+        const int fd = open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            Fail(reason, errno);
+            return -1;
+        }
+        chain.root = root;
+        chain.levels.push_back({0, fd});
+    } else if (chain.levels.back().fd >= 0) {
+        // A folder removed behind the job's back (no links left) is opened afresh.
+        struct stat st {};
+        if (fstat(chain.levels.back().fd, &st) != 0 || st.st_nlink == 0) {
+            chain.Clear();
+            return ReachThroughChain(root, folder, reason, create);
+        }
+    }
+    // The levels that the kept chain shares with the folder wanted.
+    size_t common = 0;
+    const size_t limit = std::min(folder.size(), chain.folder.size());
+    while (common < limit && folder[common] == chain.folder[common]) ++common;
+    size_t shared = chain.levels.size();
+    while (shared > 1) {
+        const size_t end = chain.levels[shared - 1].end;
+        if (end <= common && (end == folder.size() || folder[end] == '/') &&
+            chain.levels[shared - 1].fd >= 0)
+            break;
+        --shared;
+    }
+    chain.TruncateTo(shared);
+    // Down from there, one name at a time, never through a link.
+    size_t at = chain.folder.size();
+    while (at < folder.size()) {
+        if (folder[at] == '/') ++at;
+        const size_t cut = std::min(folder.find('/', at), folder.size());
+        const std::string name = folder.substr(at, cut - at);
+        if (create && mkdirat(chain.levels.back().fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+            Fail(reason, errno);
+            return -1;
+        }
+        const int next = OpenSubFolder(chain.levels.back().fd, name, reason);
+        if (next < 0) return -1;
+        FolderChain::Level& above = chain.levels.back();
+        if (!FolderChain::Kept(chain.levels.size() - 1) && above.fd >= 0) {
+            close(above.fd);
+            above.fd = -1;
+        }
+        chain.levels.push_back({cut, next});
+        chain.folder.assign(folder, 0, cut);
+        at = cut;
+    }
+    return chain.levels.back().fd;
+}
+
 // A path below a job's root folder as the operations reach it: the folder that holds it is
 // opened from the root down, each folder below the root without following a link, and the
 // path goes through that open folder (/proc/self/fd/N/NAME, which the kernel resolves to the
 // very folder that was opened). A link swapped in for one of those folders later changes
 // nothing. The root itself is opened as any path is: links in the user's own folder path are
 // followed. Without a root, for the root itself, or for a path outside it, the path stays as
-// it is spelled.
+// it is spelled. While a ReuseFolderHandles object lives, the folders come from the thread's
+// kept chain.
 class ConfinedPath {
 public:
     bool Open(const std::string& path, std::string_view root, std::string* reason) {
@@ -336,9 +470,18 @@ public:
         if (root.empty() || !FolderHandlesByPath()) return true;
         const std::string base = DropTrailingSeparator(root);
         if (!PathWithin(path, base) || path.size() <= base.size() + 1) return true;
+        std::string_view rest = std::string_view(path).substr(base.size() + 1);
+        if (t_chain.users > 0) {
+            std::string folder;
+            std::string_view leaf;
+            if (!SplitBelowRoot(rest, folder, leaf)) return Fail(reason, EINVAL);
+            const int fd = ReachThroughChain(base, folder, reason);
+            if (fd < 0) return false;
+            m_path = "/proc/self/fd/" + std::to_string(fd) + "/" + std::string(leaf);
+            return true;
+        }
         Descriptor folder(open(std::string(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() < 0) return Fail(reason, errno);
-        std::string_view rest = std::string_view(path).substr(base.size() + 1);
         for (size_t cut; (cut = rest.find(kPathSeparator)) != std::string_view::npos;) {
             const std::string name(rest.substr(0, cut));
             rest.remove_prefix(cut + 1);
@@ -359,10 +502,37 @@ private:
     std::string m_path;
 };
 
+// A source file's path as the operations read it: while a ReuseFolderHandles object lives,
+// through the open source folder that the last file came from when this one lies in the same
+// folder (its folder is opened by path once, links followed as the path would follow them), so
+// that a deep folder's path is not resolved again for every file.
+std::string SourceReach(const std::string& from) {
+    if (t_chain.users == 0 || !FolderHandlesByPath()) return from;
+    const size_t cut = from.rfind(kPathSeparator);
+    if (cut == std::string::npos || cut == 0 || cut + 1 >= from.size()) return from;
+    const std::string_view folder(from.data(), cut);
+    SourceFolder& source = t_source;
+    if (source.fd.get() < 0 || source.path != folder) {
+        source.path.clear();
+        source.fd.Reset(open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (source.fd.get() < 0) return from;
+        source.path.assign(folder);
+    }
+    return "/proc/self/fd/" + std::to_string(source.fd.get()) + from.substr(cut);
+}
+
 // Creates the folders from `root` down to `path` through handles, none of them entered through
 // a link.
 bool ForceDirectoriesBelow(const std::string& path, std::string_view root, std::string* reason) {
     const std::string base = DropTrailingSeparator(root);
+    if (t_chain.users > 0) {
+        // Every name of the path is a folder here: a separator after the last one says so.
+        const std::string below = path.substr(base.size() + 1) + kPathSeparator;
+        std::string folder;
+        std::string_view leaf;
+        if (!SplitBelowRoot(below, folder, leaf)) return Fail(reason, EINVAL);
+        return ReachThroughChain(base, folder, reason, true) >= 0;
+    }
     Descriptor folder(open(std::string(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0) return Fail(reason, errno);
     std::string_view rest = std::string_view(path).substr(base.size() + 1);
@@ -416,8 +586,9 @@ bool CopyLink(const std::string& from, const struct stat& source, const std::str
 
 }  // namespace
 
-bool FileCopy(const std::string& from, const std::string& spelledTo, std::string* reason,
+bool FileCopy(const std::string& spelledFrom, const std::string& spelledTo, std::string* reason,
               std::string_view root) {
+    const std::string from = SourceReach(spelledFrom);
     ConfinedPath confined;
     if (!confined.Open(spelledTo, root, reason)) return false;
     const std::string& to = confined.path();
@@ -509,8 +680,9 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
 
 }  // namespace
 
-bool FileMove(const std::string& from, const std::string& spelledTo, std::string* reason,
+bool FileMove(const std::string& spelledFrom, const std::string& spelledTo, std::string* reason,
               bool replaceOlder, std::string_view root) {
+    const std::string from = SourceReach(spelledFrom);
     ConfinedPath confined;
     if (!confined.Open(spelledTo, root, reason)) return false;
     const std::string& to = confined.path();
@@ -599,6 +771,10 @@ bool RemoveDir(const std::string& spelled, std::string* reason, std::string_view
     ConfinedPath confined;
     if (!confined.Open(spelled, root, reason)) return false;
     const std::string& path = confined.path();
+    // The kept chain ends at the folder that holds this one (nothing below it is kept); a kept
+    // source folder may be this one.
+    t_source.path.clear();
+    t_source.fd.Reset(-1);
     if (rmdir(path.c_str()) == 0) return true;
     const int err = errno;
     if (err != ENOTDIR) return Fail(reason, err);

@@ -280,4 +280,7 @@ unsigned long CurrentProcessId() {
     return GetCurrentProcessId();
 }
 
+ReuseFolderHandles::ReuseFolderHandles() = default;
+ReuseFolderHandles::~ReuseFolderHandles() = default;
+
 }  // namespace corvane::platform

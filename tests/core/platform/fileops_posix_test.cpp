@@ -5,8 +5,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/fileops.h"
 #include "support/tempdir.h"
@@ -139,51 +143,133 @@ TEST(FileOpsPosix, ALinkIsCopiedAndMovedAsALink) {
 
 // A folder of the target swapped for a link to elsewhere (between the collection and the work,
 // or by another program): with the target as root, no operation goes through the link.
+// Alike whether each operation opens its folders afresh or a job keeps them open between
+// operations.
 TEST(FileOpsPosix, NothingGoesThroughALinkBelowTheRoot) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "folder handles kept" : "folders opened afresh");
+        std::optional<ReuseFolderHandles> handles;
+        if (keep) handles.emplace();
+        test::TempDir dir;
+        const std::string root = dir / "target";
+        test::WriteFile(dir / "source", "new");
+        test::WriteFile(dir / "outside/f", "precious");
+        test::WriteFile(dir / "outside/old", "old");
+        test::WriteFile(root + "/sub/f", "old");
+        // The folder is fine: the operations work through it.
+        std::string reason;
+        EXPECT_TRUE(FileCopy(dir / "source", root + "/sub/f", &reason, root)) << reason;
+        EXPECT_TRUE(FileCopy(dir / "source", root + "/sub/g", &reason, root)) << reason;
+        EXPECT_TRUE(ForceDirectories(root + "/sub/new/deeper", &reason, root)) << reason;
+        EXPECT_TRUE(RemoveDir(root + "/sub/new/deeper", &reason, root)) << reason;
+        EXPECT_TRUE(FileDelete(root + "/sub/g", &reason, root)) << reason;
+        EXPECT_EQ(test::ReadFile(root + "/sub/f"), "new");
+
+        fs::remove_all(root + "/sub");
+        fs::create_directory_symlink(dir / "outside", root + "/sub");
+        const std::string inTheWay = "a link in the target folder is in the way";
+        reason.clear();
+        EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/f", &reason, root));
+        EXPECT_EQ(reason, inTheWay);
+        EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/new", &reason, root));
+        EXPECT_FALSE(FileDelete(root + "/sub/old", &reason, root));
+        EXPECT_EQ(reason, inTheWay);
+        test::WriteFile(dir / "moved", "moved");
+        EXPECT_FALSE(FileMove(dir / "moved", root + "/sub/moved", &reason, false, root));
+        EXPECT_EQ(reason, inTheWay);
+        EXPECT_TRUE(fs::exists(dir / "moved"));
+        EXPECT_FALSE(fs::exists(dir / "outside/moved"));
+        EXPECT_FALSE(ClearFileAttributes(root + "/sub/old", root));
+        EXPECT_FALSE(ForceDirectories(root + "/sub/made", &reason, root));
+        EXPECT_EQ(reason, inTheWay);
+        EXPECT_EQ(test::ReadFile(dir / "outside/f"), "precious");
+        EXPECT_EQ(test::ReadFile(dir / "outside/old"), "old");
+        EXPECT_FALSE(fs::exists(dir / "outside/new"));
+        EXPECT_FALSE(fs::exists(dir / "outside/made"));
+        // The link itself belongs to the target and may go.
+        EXPECT_TRUE(FileDelete(root + "/sub", &reason, root)) << reason;
+        EXPECT_TRUE(fs::exists(dir / "outside/f"));
+
+        // Links in the root's own path are the user's: they are followed.
+        fs::create_directory_symlink(root, dir / "shortcut");
+        EXPECT_TRUE(FileCopy(dir / "source", dir / "shortcut/f", &reason, dir / "shortcut"))
+            << reason;
+        EXPECT_EQ(test::ReadFile(root + "/f"), "new");
+    }
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// A job that keeps its folders open goes down a deep chain, back up, sideways and into names
+// that begin alike, creates, removes and makes folders again: every file lands where its path
+// says, a bounded number of handles is open meanwhile, and none is left once the job ends.
+TEST(FileOpsPosix, KeptFolderHandlesFollowEveryPathAndCloseAfterTheJob) {
     test::TempDir dir;
     const std::string root = dir / "target";
-    test::WriteFile(dir / "source", "new");
-    test::WriteFile(dir / "outside/f", "precious");
-    test::WriteFile(dir / "outside/old", "old");
-    test::WriteFile(root + "/sub/f", "old");
-    // The folder is fine: the operations work through it.
-    std::string reason;
-    EXPECT_TRUE(FileCopy(dir / "source", root + "/sub/f", &reason, root)) << reason;
-    EXPECT_TRUE(FileCopy(dir / "source", root + "/sub/g", &reason, root)) << reason;
-    EXPECT_TRUE(ForceDirectories(root + "/sub/new/deeper", &reason, root)) << reason;
-    EXPECT_TRUE(RemoveDir(root + "/sub/new/deeper", &reason, root)) << reason;
-    EXPECT_TRUE(FileDelete(root + "/sub/g", &reason, root)) << reason;
-    EXPECT_EQ(test::ReadFile(root + "/sub/f"), "new");
-
-    fs::remove_all(root + "/sub");
-    fs::create_directory_symlink(dir / "outside", root + "/sub");
-    const std::string inTheWay = "a link in the target folder is in the way";
-    reason.clear();
-    EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/f", &reason, root));
-    EXPECT_EQ(reason, inTheWay);
-    EXPECT_FALSE(FileCopy(dir / "source", root + "/sub/new", &reason, root));
-    EXPECT_FALSE(FileDelete(root + "/sub/old", &reason, root));
-    EXPECT_EQ(reason, inTheWay);
-    test::WriteFile(dir / "moved", "moved");
-    EXPECT_FALSE(FileMove(dir / "moved", root + "/sub/moved", &reason, false, root));
-    EXPECT_EQ(reason, inTheWay);
-    EXPECT_TRUE(fs::exists(dir / "moved"));
-    EXPECT_FALSE(fs::exists(dir / "outside/moved"));
-    EXPECT_FALSE(ClearFileAttributes(root + "/sub/old", root));
-    EXPECT_FALSE(ForceDirectories(root + "/sub/made", &reason, root));
-    EXPECT_EQ(reason, inTheWay);
-    EXPECT_EQ(test::ReadFile(dir / "outside/f"), "precious");
-    EXPECT_EQ(test::ReadFile(dir / "outside/old"), "old");
-    EXPECT_FALSE(fs::exists(dir / "outside/new"));
-    EXPECT_FALSE(fs::exists(dir / "outside/made"));
-    // The link itself belongs to the target and may go.
-    EXPECT_TRUE(FileDelete(root + "/sub", &reason, root)) << reason;
-    EXPECT_TRUE(fs::exists(dir / "outside/f"));
-
-    // Links in the root's own path are the user's: they are followed.
-    fs::create_directory_symlink(root, dir / "shortcut");
-    EXPECT_TRUE(FileCopy(dir / "source", dir / "shortcut/f", &reason, dir / "shortcut")) << reason;
-    EXPECT_EQ(test::ReadFile(root + "/f"), "new");
+    test::WriteFile(dir / "source/a", "a");
+    test::WriteFile(dir / "source/b", "b");
+    fs::create_directories(root);
+    std::string deep;
+    for (int level = 0; level < 70; ++level) deep += "/L" + std::to_string(level);
+    const int before = OpenDescriptors();
+    std::vector<std::string> written;
+    {
+        ReuseFolderHandles handles;
+        int most = 0;
+        std::string reason;
+        auto copy = [&](const std::string& below) {
+            const std::string to = root + below;
+            EXPECT_TRUE(FileCopy(dir / "source/a", to, &reason, root)) << below << ": " << reason;
+            written.push_back(to);
+            most = std::max(most, OpenDescriptors());
+        };
+        ASSERT_TRUE(ForceDirectories(root + deep, &reason, root)) << reason;
+        copy(deep + "/f");
+        copy("/f");
+        // Back up to a level between the kept ones, then to a sibling of a deep level.
+        copy(deep.substr(0, deep.find("/L37")) + "/f");
+        ASSERT_TRUE(
+            ForceDirectories(root + deep.substr(0, deep.find("/L50")) + "/side", &reason, root))
+            << reason;
+        copy(deep.substr(0, deep.find("/L50")) + "/side/f");
+        copy(deep + "/g");
+        // Names that begin alike are different folders.
+        ASSERT_TRUE(ForceDirectories(root + "/ab/c", &reason, root)) << reason;
+        ASSERT_TRUE(ForceDirectories(root + "/abc", &reason, root)) << reason;
+        copy("/ab/c/f");
+        copy("/abc/f");
+        // A folder that goes behind the job's back and comes again takes new files.
+        fs::remove_all(root + "/abc");
+        written.pop_back();
+        fs::create_directories(root + "/abc");
+        copy("/abc/g");
+        copy("/ab/f");
+        // So does one that the job removes and makes again.
+        EXPECT_TRUE(FileDelete(root + "/ab/c/f", &reason, root)) << reason;
+        written.erase(std::find(written.begin(), written.end(), root + "/ab/c/f"));
+        EXPECT_TRUE(RemoveDir(root + "/ab/c", &reason, root)) << reason;
+        ASSERT_TRUE(ForceDirectories(root + "/ab/c", &reason, root)) << reason;
+        copy("/ab/c/g");
+        // Sources from several folders, one after the other and back.
+        EXPECT_TRUE(FileCopy(dir / "source/b", root + "/abc/b", &reason, root)) << reason;
+        EXPECT_TRUE(FileCopy(dir / "source/a", root + "/abc/a", &reason, root)) << reason;
+        EXPECT_LE(most - before, 40) << "handles held at once";
+        EXPECT_EQ(test::ReadFile(root + "/abc/b"), "b");
+        EXPECT_EQ(test::ReadFile(root + "/abc/a"), "a");
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    for (const std::string& path : written) EXPECT_EQ(test::ReadFile(path), "a") << path;
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, written.size() + 2);
 }
 
 }  // namespace
