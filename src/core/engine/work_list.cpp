@@ -145,8 +145,12 @@ std::vector<std::string> PathList::Lines() const {
 }
 
 void PairList::Add(std::string_view from, std::string_view to, std::uint64_t size) {
+    // The tail is at most the last name: the folders of a walk's pairs then stand once among
+    // the roots, shared by the run of pairs in that folder, however deep it lies.
+    const size_t cut = from.find_last_of(platform::kPathSeparator);
+    const size_t name = cut == std::string_view::npos ? from.size() : from.size() - cut - 1;
     size_t common = 0;
-    while (common < from.size() && common < to.size() &&
+    while (common < name && common < to.size() &&
            from[from.size() - 1 - common] == to[to.size() - 1 - common])
         ++common;
     const std::string_view fromRoot = from.substr(0, from.size() - common);

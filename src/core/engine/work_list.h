@@ -89,9 +89,9 @@ private:
 };
 
 // An ordered list of file pairs (from path, to path), kept as two paths; the text form
-// "from -> to" exists only for display (PairText) and for SplitPair. The pairs of one walk share
-// their roots, so each pair keeps its roots once per run of pairs with the same roots, and the
-// rest of its path (the part both paths end with) once.
+// "from -> to" exists only for display (PairText) and for SplitPair. Each pair keeps its last
+// name (the part of it that both paths end with) and its roots, the folders before it; the pairs
+// of one folder share their roots, kept once per run of pairs with the same roots.
 class PairList {
 public:
     PairList() = default;

@@ -123,7 +123,8 @@ TEST(PairList, GivesBackAnyPairWhateverItsPathsShare) {
     const std::pair<const char*, const char*> pairs[] = {
         {"/src/d/f", "/dst/d/f"}, {"/src/d/g", "/dst/d/g"}, {"/sa/x", "/ta/x"},
         {"/same", "/same"},       {"abc", "xyz"},           {"", "/t"},
-        {"/src/e", "/dst/e"},
+        {"/src/e", "/dst/e"},     {"/src/d/sub/f", "/dst/d/sub/f"}, {"/src/d/h", "/dst/d/h"},
+        {"/a/x/b/c", "/b/y/b/c"}, {"name", "name"},
     };
     PairList list;
     for (const auto& [from, to] : pairs) list.Add(from, to);
