@@ -41,7 +41,7 @@ void SourceRecord::Put(Kind kind, std::string_view name, const platform::FileSta
     if (m_blocks.empty() || m_blocks.back().used + need > m_blocks.back().capacity) {
         Block block;
         block.capacity = std::max(kBlockSize, need);
-        block.data = std::make_unique<char[]>(block.capacity);
+        block.data = std::unique_ptr<char[]>(new char[block.capacity]);
         m_blocks.push_back(std::move(block));
     }
     Block& b = m_blocks.back();

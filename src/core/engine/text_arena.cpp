@@ -8,7 +8,7 @@ std::string_view TextArena::Store(std::string_view text) {
     if (text.empty()) return {};
     if (m_used + text.size() > m_capacity) {
         m_capacity = std::max(kBlockSize, text.size());
-        m_blocks.push_back(std::make_unique<char[]>(m_capacity));
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[m_capacity]));
         m_used = 0;
     }
     char* place = m_blocks.back().get() + m_used;

@@ -67,6 +67,11 @@ constexpr int kLevelsBetweenKept = 64;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
+#ifdef __linux__
+// The block buffer of the folder this thread read to its end last, for the next folder.
+thread_local std::unique_ptr<char[]> t_spareBuffer;
+#endif
+
 // The entries of a folder, read in blocks straight from the kernel on Linux (no DIR stream:
 // fdopendir costs two fcntl calls and a 32 KiB allocation per folder), through readdir
 // elsewhere.
@@ -197,6 +202,7 @@ struct FolderReader::Impl {
     // The folder has been read to its end.
     void Finished() {
 #ifdef __linux__
+        if (!t_spareBuffer) t_spareBuffer = std::move(buffer);
         buffer.reset();
         if (depth >= kLevelsKeptOpen && depth % kLevelsBetweenKept != 0 && fd >= 0) {
             close(fd);
@@ -211,7 +217,12 @@ struct FolderReader::Impl {
         static constexpr size_t kBuffer = 32 * 1024;
         if (offset >= filled) {
             if (atEnd || fd < 0) return false;
-            if (!buffer) buffer = std::make_unique<char[]>(kBuffer);
+            if (!buffer) {
+                // A walk reads one folder to its end before it opens the next: the buffer of the
+                // last one serves again, uncleared.
+                buffer = t_spareBuffer ? std::move(t_spareBuffer)
+                                       : std::unique_ptr<char[]>(new char[kBuffer]);
+            }
             const ssize_t n = getdents64(fd, buffer.get(), kBuffer);
             if (n <= 0) {
                 atEnd = true;
