@@ -207,12 +207,12 @@ int main(int argc, char* argv[]) {
                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
                             box->button(QMessageBox::Yes)->click();
                     });
-                    window.StartBackupClick();
+                    window.onStartBackup();
                 });
                 return;
             }
             executing = true;
-            window.StartBackupClick();
+            window.onStartBackup();
             return;
         }
         const qint64 total = clock.elapsed();
@@ -241,7 +241,7 @@ int main(int argc, char* argv[]) {
         settle.stop();
         meter.Start();
         clock.start();
-        if (!window.BackupFilesClick()) {
+        if (!window.onCollectBackup()) {
             std::fprintf(stderr, "the task has no entries\n");
             QApplication::exit(2);
         }

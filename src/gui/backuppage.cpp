@@ -34,18 +34,20 @@ struct Names {
     const char* replaceHeight;
 };
 
-constexpr Names kBackup = {"TabSheet2",  "BackupFiles", "StartBackup", "Start Backup",
-                           "StopBackup", "ToolButton2", "ToolButton3", "Panel1",
-                           "GroupBox4",  "ListBox2",    "GroupBox5",   "ListBox3",
-                           "GroupBox9",  "ListBox4",    "GroupBox6",   "RichEdit2",
-                           "ProgressBar1", "Splitter5", "Splitter6",   "Splitter7"};
-constexpr Names kRestore = {"TabSheet5",   "RestoreFiles", "StartRestore", "Start Restore",
-                            "StopRestore", "ToolButton11", "ToolButton12", "Panel6",
-                            "GroupBox8",   "ListBox5",     "GroupBox11",   "ListBox7",
-                            "GroupBox10",  "ListBox6",     "GroupBox7",    "RichEdit1",
-                            "ProgressBar3", "Splitter12",  "Splitter11",   "Splitter13"};
+constexpr Names kBackup = {"TabSheet2",    "BackupFiles", "StartBackup", "Start Backup",
+                           "StopBackup",   "ToolButton2", "ToolButton3", "Panel1",
+                           "GroupBox4",    "ListBox2",    "GroupBox5",   "ListBox3",
+                           "GroupBox9",    "ListBox4",    "GroupBox6",   "RichEdit2",
+                           "ProgressBar1", "Splitter5",   "Splitter6",   "Splitter7"};
+constexpr Names kRestore = {"TabSheet5",    "RestoreFiles", "StartRestore", "Start Restore",
+                            "StopRestore",  "ToolButton11", "ToolButton12", "Panel6",
+                            "GroupBox8",    "ListBox5",     "GroupBox11",   "ListBox7",
+                            "GroupBox10",   "ListBox6",     "GroupBox7",    "RichEdit1",
+                            "ProgressBar3", "Splitter12",   "Splitter11",   "Splitter13"};
 
-QString Name(const char* name) { return QString::fromLatin1(name); }
+QString Name(const char* name) {
+    return QString::fromLatin1(name);
+}
 
 }  // namespace
 
@@ -68,7 +70,7 @@ QTextEdit* MakeProtocolPane(const QString& name, QWidget* parent) {
 }
 
 BackupPage::BackupPage(Direction direction, QWidget* parent)
-    : QWidget(parent), m_direction(direction) {
+    : JobPage(parent), m_direction(direction) {
     const Names& n = direction == Direction::Backup ? kBackup : kRestore;
     setObjectName(Name(n.page));
 
@@ -116,6 +118,32 @@ BackupPage::BackupPage(Direction direction, QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(m_listPanelHeight, 1);
     layout->addWidget(m_progress);
+}
+
+std::vector<engine::WorkKind> BackupPage::works() const {
+    return {engine::WorkKind::Copy, engine::WorkKind::Replace, engine::WorkKind::Delete};
+}
+
+ListBox* BackupPage::list(engine::WorkKind work) const {
+    switch (work) {
+        case engine::WorkKind::Replace:
+            return m_replaceList;
+        case engine::WorkKind::Delete:
+            return m_deleteList;
+        default:
+            return m_copyList;
+    }
+}
+
+QGroupBox* BackupPage::group(engine::WorkKind work) const {
+    switch (work) {
+        case engine::WorkKind::Replace:
+            return m_replaceGroup;
+        case engine::WorkKind::Delete:
+            return m_deleteGroup;
+        default:
+            return m_copyGroup;
+    }
 }
 
 }  // namespace corvane::gui

@@ -24,17 +24,20 @@ namespace corvane::gui {
 using engine::JobKind;
 using engine::WorkKind;
 
-namespace {
-
-BackupPage* BackupOrRestore(const MainWindow& window, JobKind page) {
-    return page == JobKind::Restore ? window.restorePage() : window.backupPage();
+JobPage* JobView::page(JobKind job) const {
+    switch (job) {
+        case JobKind::Backup:
+            return m_window.backupPage();
+        case JobKind::Restore:
+            return m_window.restorePage();
+        case JobKind::Transfer:
+            break;
+    }
+    return m_window.transferPage();
 }
 
-}  // namespace
-
-std::vector<WorkKind> JobView::ListsOf(JobKind page) {
-    if (page == JobKind::Transfer) return {WorkKind::Move, WorkKind::Copy};
-    return {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete};
+std::vector<WorkKind> JobView::ListsOf(JobKind job) const {
+    return page(job)->works();
 }
 
 void SetProgress(QProgressBar* bar, std::int64_t position, std::int64_t maximum) {
@@ -44,66 +47,36 @@ void SetProgress(QProgressBar* bar, std::int64_t position, std::int64_t maximum)
     bar->setValue(static_cast<int>(std::clamp<std::int64_t>(position, 0, top)));
 }
 
-ProtocolEdit* JobView::pane(JobKind page) const {
-    if (page == JobKind::Transfer) return m_window.transferPage()->protocol();
-    return BackupOrRestore(m_window, page)->protocol();
+ProtocolEdit* JobView::pane(JobKind job) const {
+    return page(job)->protocol();
 }
 
-QGroupBox* JobView::protocolGroup(JobKind page) const {
-    if (page == JobKind::Transfer) return m_window.transferPage()->protocolGroup();
-    return BackupOrRestore(m_window, page)->protocolGroup();
+QGroupBox* JobView::protocolGroup(JobKind job) const {
+    return page(job)->protocolGroup();
 }
 
-QProgressBar* JobView::bar(JobKind page) const {
-    if (page == JobKind::Transfer) return m_window.transferPage()->progressBar();
-    return BackupOrRestore(m_window, page)->progressBar();
+QProgressBar* JobView::bar(JobKind job) const {
+    return page(job)->progressBar();
 }
 
-ListBox* JobView::list(JobKind page, WorkKind box) const {
-    if (page == JobKind::Transfer) {
-        TransferPage* transfer = m_window.transferPage();
-        return box == WorkKind::Move ? transfer->moveList() : transfer->copyList();
-    }
-    BackupPage* p = BackupOrRestore(m_window, page);
-    switch (box) {
-        case WorkKind::Replace:
-            return p->replaceList();
-        case WorkKind::Delete:
-            return p->deleteList();
-        default:
-            return p->copyList();
-    }
+ListBox* JobView::list(JobKind job, WorkKind work) const {
+    return page(job)->list(work);
 }
 
-QGroupBox* JobView::group(JobKind page, WorkKind box) const {
-    if (page == JobKind::Transfer) {
-        TransferPage* transfer = m_window.transferPage();
-        return box == WorkKind::Move ? transfer->moveGroup() : transfer->copyGroup();
-    }
-    BackupPage* p = BackupOrRestore(m_window, page);
-    switch (box) {
-        case WorkKind::Replace:
-            return p->replaceGroup();
-        case WorkKind::Delete:
-            return p->deleteGroup();
-        default:
-            return p->copyGroup();
-    }
+QGroupBox* JobView::group(JobKind job, WorkKind work) const {
+    return page(job)->group(work);
 }
 
-QToolButton* JobView::collectButton(JobKind page) const {
-    if (page == JobKind::Transfer) return m_window.transferPage()->collectButton();
-    return BackupOrRestore(m_window, page)->collectButton();
+QToolButton* JobView::collectButton(JobKind job) const {
+    return page(job)->collectButton();
 }
 
-QToolButton* JobView::startButton(JobKind page) const {
-    if (page == JobKind::Transfer) return m_window.transferPage()->startButton();
-    return BackupOrRestore(m_window, page)->startButton();
+QToolButton* JobView::startButton(JobKind job) const {
+    return page(job)->startButton();
 }
 
-QToolButton* JobView::stopButton(JobKind page) const {
-    if (page == JobKind::Transfer) return m_window.transferPage()->stopButton();
-    return BackupOrRestore(m_window, page)->stopButton();
+QToolButton* JobView::stopButton(JobKind job) const {
+    return page(job)->stopButton();
 }
 
 void JobView::ClearPanels() {

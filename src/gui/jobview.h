@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace corvane::gui {
 
+class JobPage;
 class ListBox;
 class MainWindow;
 class ProtocolEdit;
@@ -32,10 +33,10 @@ public:
     void CollectionStarted(engine::JobKind page, bool scheduled = false);
     // A Start button: it is hidden, and so are the tabs of the other pages.
     void ExecutionStarted(engine::JobKind page, bool scheduled = false);
-    // EndJob's view effects: no failure colour, no Start or Stop button; a stopped transfer
+    // A job stopped: no failure colour, no Start or Stop button; a stopped transfer
     // leaves no list or bar behind either.
     void Stopped();
-    // ResetJobView's view effects: the pages at rest, by the task's kind.
+    // The pages at rest, by the task's kind (the engine discarded its work).
     void Reset();
     // While a job runs, no "Collect Files" button can be used.
     void SetBusy(bool busy);
@@ -49,8 +50,9 @@ public:
     QToolButton* startButton(engine::JobKind page) const;
     QToolButton* stopButton(engine::JobKind page) const;
 
-    // The lists of a job's page.
-    static std::vector<engine::WorkKind> ListsOf(engine::JobKind page);
+    // The page that shows a job, and its lists.
+    JobPage* page(engine::JobKind job) const;
+    std::vector<engine::WorkKind> ListsOf(engine::JobKind job) const;
 
 private:
     void ClearPanels();

@@ -77,29 +77,25 @@ void MainWindow::BuildPages() {
 
     m_trayIcon = new QSystemTrayIcon(ProgramIcon(), this);
     m_trayIcon->setObjectName(QStringLiteral("TrayIcon1"));
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-            onTrayIconClicked();
-    });
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                    onTrayIconClicked();
+            });
     m_currentPage = m_taskPage;
     connect(m_pages, &QTabWidget::currentChanged, this, [this] {
         if (m_currentPage == m_backupPage) onLeftBackupPage();
         m_currentPage = m_pages->currentWidget();
     });
 
-    m_splitters = {m_taskPage->treeHeightSplitter(),
-                   m_taskPage->taskFilesWidthSplitter(),
-                   m_taskPage->folderPanelHeightSplitter(),
-                   m_taskPage->sourceWidthSplitter(),
-                   m_backupPage->copyWidthSplitter(),
-                   m_backupPage->listPanelHeightSplitter(),
-                   m_backupPage->replaceHeightSplitter(),
-                   m_transferPage->copyWidthSplitter(),
-                   m_transferPage->listPanelHeightSplitter(),
-                   m_schedulePage->scheduleHeightSplitter(),
-                   m_restorePage->listPanelHeightSplitter(),
-                   m_restorePage->copyWidthSplitter(),
-                   m_restorePage->replaceHeightSplitter()};
+    m_splitters = {
+        m_taskPage->treeHeightSplitter(),          m_taskPage->taskFilesWidthSplitter(),
+        m_taskPage->folderPanelHeightSplitter(),   m_taskPage->sourceWidthSplitter(),
+        m_backupPage->copyWidthSplitter(),         m_backupPage->listPanelHeightSplitter(),
+        m_backupPage->replaceHeightSplitter(),     m_transferPage->copyWidthSplitter(),
+        m_transferPage->listPanelHeightSplitter(), m_schedulePage->scheduleHeightSplitter(),
+        m_restorePage->listPanelHeightSplitter(),  m_restorePage->copyWidthSplitter(),
+        m_restorePage->replaceHeightSplitter()};
 
     connect(m_taskPage->kindGroup(), &RadioGroup::clicked, this, &MainWindow::onKindChanged);
     connect(m_taskPage->saveTaskButton(), &QToolButton::clicked, this, &MainWindow::onSaveTaskAs);
@@ -206,7 +202,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         // The job is stopped first (the file in hand is finished); the window closes when the
         // worker has returned.
         m_closeAfterJob = true;
-        StopBackupClick();
+        onStopJob();
         event->ignore();
         return;
     }

@@ -185,23 +185,23 @@ public:
     bool jobRunning() const;
 public slots:
     // "Collect Files" on "Data Backup", "Restore Data" and "Data Transfer".
-    bool BackupFilesClick();
-    bool RestoreFilesClick();
-    bool TransferFilesClick();
+    bool onCollectBackup();
+    bool onCollectRestore();
+    bool onCollectTransfer();
     // The Start buttons; backup and restore ask first when files would be overwritten or
-    // deleted. After the execution the view comes to rest (ResetJobView).
-    bool StartBackupClick();
-    bool StartRestoreClick();
-    bool StartTransferClick();
+    // deleted. After the execution the job pages come to rest.
+    bool onStartBackup();
+    bool onStartRestore();
+    bool onStartTransfer();
     // The three Stop buttons: the view comes to rest at once; a running job ends at its next
-    // check point, and its lists are emptied on the worker (EndJob).
-    void StopBackupClick();
-    // ResetJobView's effects on the window: the job pages at rest, by the task's kind. (The
-    // engine's work lists are the worker's; the jobs reset them.)
-    void ResetJobView();
+    // check point, and its lists are emptied on the worker.
+    void onStopJob();
+    // The job pages at rest, by the task's kind. (The engine's work lists are the worker's; the
+    // jobs reset them.)
+    void ResetJobPages();
     // "Save Protocol" (ToolButton2, 11, 15) and "Print Protocol" (ToolButton3, 12, 16).
-    void SaveProtocolClick(engine::JobKind page);
-    void PrintProtocolClick(engine::JobKind page);
+    void onSaveProtocol(engine::JobKind page);
+    void onPrintProtocol(engine::JobKind page);
 
 protected:
     // Closing the window: refused while the scheduler runs; a running job is stopped first.

@@ -31,56 +31,46 @@ void MainWindow::ConnectJobPages() {
     connect(m_jobs, &JobController::finished, this, &MainWindow::JobFinished);
 
     connect(m_backupPage->collectButton(), &QToolButton::clicked, this,
-            [this] { BackupFilesClick(); });
+            [this] { onCollectBackup(); });
     connect(m_restorePage->collectButton(), &QToolButton::clicked, this,
-            [this] { RestoreFilesClick(); });
+            [this] { onCollectRestore(); });
     connect(m_transferPage->collectButton(), &QToolButton::clicked, this,
-            [this] { TransferFilesClick(); });
-    connect(m_backupPage->startButton(), &QToolButton::clicked, this,
-            [this] { StartBackupClick(); });
+            [this] { onCollectTransfer(); });
+    connect(m_backupPage->startButton(), &QToolButton::clicked, this, [this] { onStartBackup(); });
     connect(m_restorePage->startButton(), &QToolButton::clicked, this,
-            [this] { StartRestoreClick(); });
+            [this] { onStartRestore(); });
     connect(m_transferPage->startButton(), &QToolButton::clicked, this,
-            [this] { StartTransferClick(); });
-    for (QToolButton* stop :
-         {m_backupPage->stopButton(), m_restorePage->stopButton(), m_transferPage->stopButton()})
-        connect(stop, &QToolButton::clicked, this, &MainWindow::StopBackupClick);
-
-    const std::pair<QWidget*, JobKind> pages[] = {{m_backupPage, JobKind::Backup},
-                                                  {m_restorePage, JobKind::Restore}};
-    for (const auto& [widget, page] : pages) {
-        auto* p = static_cast<BackupPage*>(widget);
-        connect(p->saveProtocolButton(), &QToolButton::clicked, this,
-                [this, page = page] { SaveProtocolClick(page); });
-        connect(p->printProtocolButton(), &QToolButton::clicked, this,
-                [this, page = page] { PrintProtocolClick(page); });
+            [this] { onStartTransfer(); });
+    for (JobKind job : {JobKind::Backup, JobKind::Restore, JobKind::Transfer}) {
+        JobPage* page = m_jobView->page(job);
+        connect(page->stopButton(), &QToolButton::clicked, this, &MainWindow::onStopJob);
+        connect(page->saveProtocolButton(), &QToolButton::clicked, this,
+                [this, job] { onSaveProtocol(job); });
+        connect(page->printProtocolButton(), &QToolButton::clicked, this,
+                [this, job] { onPrintProtocol(job); });
     }
-    connect(m_transferPage->saveProtocolButton(), &QToolButton::clicked, this,
-            [this] { SaveProtocolClick(JobKind::Transfer); });
-    connect(m_transferPage->printProtocolButton(), &QToolButton::clicked, this,
-            [this] { PrintProtocolClick(JobKind::Transfer); });
 }
 
 bool MainWindow::jobRunning() const {
     return m_jobs && m_jobs->busy();
 }
 
-bool MainWindow::BackupFilesClick() {
+bool MainWindow::onCollectBackup() {
     return CollectFiles(JobKind::Backup);
 }
-bool MainWindow::RestoreFilesClick() {
+bool MainWindow::onCollectRestore() {
     return CollectFiles(JobKind::Restore);
 }
-bool MainWindow::TransferFilesClick() {
+bool MainWindow::onCollectTransfer() {
     return CollectFiles(JobKind::Transfer);
 }
-bool MainWindow::StartBackupClick() {
+bool MainWindow::onStartBackup() {
     return StartJob(JobKind::Backup);
 }
-bool MainWindow::StartRestoreClick() {
+bool MainWindow::onStartRestore() {
     return StartJob(JobKind::Restore);
 }
-bool MainWindow::StartTransferClick() {
+bool MainWindow::onStartTransfer() {
     return StartJob(JobKind::Transfer);
 }
 
@@ -125,13 +115,13 @@ bool MainWindow::StartJob(JobKind page) {
     });
 }
 
-void MainWindow::StopBackupClick() {
+void MainWindow::onStopJob() {
     m_jobView->Stopped();
     m_jobView->Reset();
     if (m_jobs) m_jobs->StopJob();
 }
 
-void MainWindow::ResetJobView() {
+void MainWindow::ResetJobPages() {
     m_jobView->Reset();
 }
 
@@ -144,7 +134,7 @@ void MainWindow::JobFinished() {
     }
 }
 
-void MainWindow::SaveProtocolClick(JobKind page) {
+void MainWindow::onSaveProtocol(JobKind page) {
     SaveFileRequest request;
     request.title = QStringLiteral("Save Protocol");
     request.folder = m_taskPage->taskFilesTree()->path();
@@ -160,7 +150,7 @@ void MainWindow::SaveProtocolClick(JobKind page) {
     }
 }
 
-void MainWindow::PrintProtocolClick(JobKind page) {
+void MainWindow::onPrintProtocol(JobKind page) {
     QPrinter printer;
     printer.setDocName(QStringLiteral("Protocol"));
     if (!m_dialogs.print(this, printer)) return;

@@ -190,7 +190,7 @@ void ScheduleController::BeginPass() {
 
 void ScheduleController::ResetAfterPass() {
     MainWindow& w = m_window;
-    w.ResetJobView();
+    w.ResetJobPages();
     w.ClearJobPages();
     w.backupPage()->startButton()->hide();
     w.restorePage()->startButton()->hide();
@@ -213,11 +213,11 @@ void ScheduleController::JobFinished() {
             } else {
                 // Nothing was listed: the scheduler ends as after a stop, until the user's Stop.
                 m_state = State::Ended;
-                m_window.ResetJobView();
+                m_window.ResetJobPages();
             }
         }
         // A pass that an error ended before its last file left the tabs hidden.
-        if (!m_window.isPageVisible(m_window.taskPage())) m_window.ResetJobView();
+        if (!m_window.isPageVisible(m_window.taskPage())) m_window.ResetJobPages();
     }
     if (m_passWaiting && !m_window.jobRunning()) BeginPass();
 }

@@ -187,7 +187,7 @@ void MainWindow::onTaskFileClicked() {
     if (path.isEmpty()) return;
     if (!MayLeaveTask()) return;
     const bool loaded = OpenTaskFile(path);
-    StopBackupClick();
+    onStopJob();
     // A file that could not be read whole is open as a new, changed task without a file
     // (OpenTaskFile says so): it is neither unchanged nor ready for the schedule.
     if (loaded) m_document.SetModified(false);

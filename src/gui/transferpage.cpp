@@ -11,11 +11,12 @@
 
 namespace corvane::gui {
 
-TransferPage::TransferPage(QWidget* parent) : QWidget(parent) {
+TransferPage::TransferPage(QWidget* parent) : JobPage(parent) {
     setObjectName(QStringLiteral("TabSheet3"));
 
     QWidget* bar = MakeToolBar(QStringLiteral("TabSheet3ToolBar"), this);
-    m_collect = AddToolButton(bar, QStringLiteral("TransferFiles"), QStringLiteral("Collect Files"));
+    m_collect =
+        AddToolButton(bar, QStringLiteral("TransferFiles"), QStringLiteral("Collect Files"));
     m_start = AddToolButton(bar, QStringLiteral("StartTransfer"), QStringLiteral("Start Transfer"));
     m_stop = AddToolButton(bar, QStringLiteral("StopTransfer"), QStringLiteral("Stop"));
     m_saveProtocol =
@@ -58,6 +59,18 @@ TransferPage::TransferPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(bar);
     layout->addWidget(m_listPanelHeight, 1);
     layout->addWidget(m_progress);
+}
+
+std::vector<engine::WorkKind> TransferPage::works() const {
+    return {engine::WorkKind::Move, engine::WorkKind::Copy};
+}
+
+ListBox* TransferPage::list(engine::WorkKind work) const {
+    return work == engine::WorkKind::Move ? m_moveList : m_copyList;
+}
+
+QGroupBox* TransferPage::group(engine::WorkKind work) const {
+    return work == engine::WorkKind::Move ? m_moveGroup : m_copyGroup;
 }
 
 }  // namespace corvane::gui

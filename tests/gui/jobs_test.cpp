@@ -184,11 +184,11 @@ void JobsTest::noToTheQuestionLeavesTheDiskUntouchedAndStopBringsThePageToRest()
     OpenTask(w, files, tasks::kDataBackup, {{source.path(), target.path(), 0}});
     BackupPage* page = w.backupPage();
 
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
     const QStringList pane = page->protocol()->lines();
     dialogs.messageAnswers.push_back(QMessageBox::No);
-    QVERIFY(!w.StartBackupClick());
+    QVERIFY(!w.onStartBackup());
     QCOMPARE(dialogs.messages.size(), size_t{1});
     QVERIFY(!w.jobRunning());
     QVERIFY(page->startButton()->isHidden());
@@ -209,7 +209,7 @@ void JobsTest::noToTheQuestionLeavesTheDiskUntouchedAndStopBringsThePageToRest()
     QCOMPARE(Content(target, "c.txt"), QByteArray("old"));
 
     // What the stop emptied is found again by the next collection.
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
     QCOMPARE(page->deleteList()->count(), 3);
     QVERIFY(!page->startButton()->isHidden());
@@ -224,13 +224,13 @@ void JobsTest::aStopInTheMiddleOfACopyFinishesTheFileInHand() {
     for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) Put(source, name, name);
     OpenTask(w, files, tasks::kDataBackup, {{source.path(), target.path(), 0}});
     BackupPage* page = w.backupPage();
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
     QCOMPARE(page->copyList()->count(), 5);
 
     Gate gate(engine::WorkKind::Copy, 2);
     w.jobController()->setTap(&gate);
-    QVERIFY(w.StartBackupClick());  // nothing to overwrite or delete: no question
+    QVERIFY(w.onStartBackup());  // nothing to overwrite or delete: no question
     QVERIFY(dialogs.messages.empty());
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
     // The first file is done and gone from the list; the second is copied, the job held.
@@ -238,9 +238,9 @@ void JobsTest::aStopInTheMiddleOfACopyFinishesTheFileInHand() {
     QVERIFY(w.jobRunning());
     QVERIFY(!page->collectButton()->isEnabled());
     // No second job while one runs, however it is asked for.
-    QVERIFY(!w.BackupFilesClick());
-    QVERIFY(!w.StartBackupClick());
-    QVERIFY(!w.TransferFilesClick());
+    QVERIFY(!w.onCollectBackup());
+    QVERIFY(!w.onStartBackup());
+    QVERIFY(!w.onCollectTransfer());
 
     page->stopButton()->click();
     QVERIFY(page->copyList()->items().isEmpty());
@@ -248,7 +248,7 @@ void JobsTest::aStopInTheMiddleOfACopyFinishesTheFileInHand() {
     QVERIFY(!page->collectButton()->isHidden());
     QVERIFY(TabShown(w, w.taskPage()));
     QVERIFY(!page->collectButton()->isEnabled());  // until the worker has returned
-    QVERIFY(!w.BackupFilesClick());
+    QVERIFY(!w.onCollectBackup());
     gate.Release();
     WAIT_IDLE(w);
     w.jobController()->setTap(nullptr);
@@ -277,10 +277,10 @@ void JobsTest::aFailureColoursTheProtocolBoxUntilTheNextCollection() {
     OpenTask(w, files, tasks::kDataBackup, {{source.path(), target.path(), 0}});
     BackupPage* page = w.backupPage();
 
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
     dialogs.messageAnswers.push_back(QMessageBox::Yes);
-    QVERIFY(w.StartBackupClick());
+    QVERIFY(w.onStartBackup());
     WAIT_IDLE(w);
     QVERIFY(w.jobController()->lastSummary().failed);
     const QStringList messages = Messages(page->protocol()->lines());
@@ -294,12 +294,12 @@ void JobsTest::aFailureColoursTheProtocolBoxUntilTheNextCollection() {
     QCOMPARE(Content(target, "free.txt"), QByteArray("free"));
 
     // ...until the next collection on the page.
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     QVERIFY(!ShowsFailure(page->protocolGroup()));
     WAIT_IDLE(w);
     QVERIFY(!ShowsFailure(page->protocolGroup()));
     QCOMPARE(page->replaceList()->items(), QStringList({Path(target, "locked.txt")}));
-    w.StopBackupClick();
+    w.onStopJob();
     WAIT_IDLE(w);
 }
 
@@ -324,7 +324,7 @@ void JobsTest::aRestoreEndToEnd() {
     OpenTask(w, files, tasks::kDataBackup, {{work.path(), backup.path(), 0}});
     BackupPage* page = w.restorePage();
 
-    QVERIFY(w.RestoreFilesClick());
+    QVERIFY(w.onCollectRestore());
     QVERIFY(!TabShown(w, w.backupPage()));
     QVERIFY(!page->stopButton()->isHidden());
     WAIT_IDLE(w);
@@ -338,7 +338,7 @@ void JobsTest::aRestoreEndToEnd() {
     QVERIFY(!page->startButton()->isHidden());
 
     dialogs.messageAnswers.push_back(QMessageBox::Yes);
-    QVERIFY(w.StartRestoreClick());
+    QVERIFY(w.onStartRestore());
     QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Start Backup Data"));
     WAIT_IDLE(w);
     QCOMPARE(Messages(page->protocol()->lines()).first(), QStringLiteral("Restore data completed"));
@@ -372,7 +372,7 @@ void JobsTest::aTransferCopiesAndMoves() {
     TransferPage* page = w.transferPage();
     QVERIFY(TabShown(w, page) && !TabShown(w, w.backupPage()));
 
-    QVERIFY(w.TransferFilesClick());
+    QVERIFY(w.onCollectTransfer());
     QVERIFY(page->collectButton()->isHidden());
     QVERIFY(!page->stopButton()->isHidden());
     WAIT_IDLE(w);
@@ -386,7 +386,7 @@ void JobsTest::aTransferCopiesAndMoves() {
     QCOMPARE(w.statusBar1()->panelText(StatusField::FilesToCopy),
              QStringLiteral("Transfer 4 files (0 MB)"));
 
-    QVERIFY(w.StartTransferClick());
+    QVERIFY(w.onStartTransfer());
     WAIT_IDLE(w);
     QVERIFY(dialogs.messages.empty());  // a transfer asks nothing
     const QStringList messages = Messages(page->protocol()->lines());
@@ -408,11 +408,11 @@ void JobsTest::aTransferCopiesAndMoves() {
     QCOMPARE(Content(moveFrom, "clash.txt"), QByteArray("newer"));
 
     // The transfer collection leaves the yellow; a stop takes it, with the page's lists.
-    QVERIFY(w.TransferFilesClick());
+    QVERIFY(w.onCollectTransfer());
     WAIT_IDLE(w);
     QVERIFY(ShowsFailure(page->protocolGroup()));
     QCOMPARE(page->moveList()->items(), QStringList({Path(moveFrom, "clash.txt")}));
-    w.StopBackupClick();
+    w.onStopJob();
     QVERIFY(!ShowsFailure(page->protocolGroup()));
     QVERIFY(page->moveList()->items().isEmpty());
     QCOMPARE(page->progressBar()->value(), 0);
@@ -431,17 +431,17 @@ void JobsTest::nothingToDoEndsAsAStopAndTheScheduleTabComesBack() {
     w.setPageVisible(w.schedulePage(), true);
 
     // A backup of a task without entries does nothing at all.
-    QVERIFY(!w.BackupFilesClick());
+    QVERIFY(!w.onCollectBackup());
     QVERIFY(!w.backupPage()->collectButton()->isHidden());
 
     Put(source, "same.txt", "same");
     OpenTask(w, files, tasks::kDataBackup, {{source.path(), target.path(), 0}});
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
-    QVERIFY(w.StartBackupClick());
+    QVERIFY(w.onStartBackup());
     WAIT_IDLE(w);
 
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     QVERIFY(!TabShown(w, w.schedulePage()));
     WAIT_IDLE(w);
     QCOMPARE(w.jobController()->lastSummary().end, engine::JobEnd::NothingToDo);
@@ -451,7 +451,7 @@ void JobsTest::nothingToDoEndsAsAStopAndTheScheduleTabComesBack() {
     QCOMPARE(Messages(w.backupPage()->protocol()->lines()).size(), 2);
 
     w.schedulePage()->scheduleList()->clear();
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
     QVERIFY(!TabShown(w, w.schedulePage()));
 }
@@ -465,11 +465,11 @@ void JobsTest::closingWhileAJobRunsStopsItAndClosesAfterwards() {
     for (const char* name : {"1.txt", "2.txt", "3.txt"}) Put(source, name, name);
     OpenTask(w, files, tasks::kDataBackup, {{source.path(), target.path(), 0}});
     w.show();
-    QVERIFY(w.BackupFilesClick());
+    QVERIFY(w.onCollectBackup());
     WAIT_IDLE(w);
     Gate gate(engine::WorkKind::Copy, 1);
     w.jobController()->setTap(&gate);
-    QVERIFY(w.StartBackupClick());
+    QVERIFY(w.onStartBackup());
     QTRY_VERIFY_WITH_TIMEOUT(gate.held(), kWaitMs);
 
     QVERIFY(!w.close());

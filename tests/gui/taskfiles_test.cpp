@@ -252,7 +252,7 @@ void TaskFilesTest::aCollectedJobIsStoppedWhenAFileOpens() {
     // Opening a file stops whatever job the window held, on the job thread.
     QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
     BackupPage* page = window->backupPage();
-    QVERIFY(window->BackupFilesClick());
+    QVERIFY(window->onCollectBackup());
     QTRY_VERIFY_WITH_TIMEOUT(!window->jobRunning(), 30000);
     QCOMPARE(page->copyList()->count(), 1);
     QVERIFY(!page->startButton()->isHidden());
