@@ -77,7 +77,7 @@ void ProgressLine::ItemDone(engine::WorkKind work, std::string_view item) {
     Cursor* cursor = work == engine::WorkKind::Copy      ? &m_copy
                      : work == engine::WorkKind::Replace ? &m_replace
                      : work == engine::WorkKind::Move    ? &m_move
-                                                   : nullptr;
+                                                         : nullptr;
     // A folder (the Copy list holds new folders too, with a separator at the end) is no file.
     if (!cursor || item.empty() || item.back() == platform::kPathSeparator) return;
     const engine::PairList& list = *cursor->list;

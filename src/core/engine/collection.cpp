@@ -24,10 +24,21 @@ std::string EntryLine(const tasks::Task& task, size_t i) {
            tasks::ListLine(task.kind, task.entries[i]);
 }
 
-std::string TargetLine(std::string_view heading, std::int64_t folders, std::int64_t files) {
-    return std::string(heading) + std::to_string(folders) + " directories, " +
-           std::to_string(files) + " files";
-}
+// What the target walks of the entries before met, for the line of the entry in hand.
+struct TargetCounts {
+    std::int64_t folders = 0;
+    std::int64_t files = 0;
+
+    // "Backup target: 2 directories, 5 files": what the entry's own target walk met. The
+    // counts move on to include it.
+    std::string TargetLine(std::string_view heading, const JobState& state) {
+        std::string line = std::string(heading) + std::to_string(state.targetFolders - folders) +
+                           " directories, " + std::to_string(state.targetFiles - files) + " files";
+        folders = state.targetFolders;
+        files = state.targetFiles;
+        return line;
+    }
+};
 
 constexpr std::string_view kNoAccess =
     "Warning: No access to file system! This task is not executed!";
@@ -66,6 +77,14 @@ std::int64_t TimeGranularity(const JobState& state) {
     return std::max(
         platform::TimeGranularityMs(platform::DropTrailingSeparator(state.writtenFolder), true),
         platform::TimeGranularityMs(platform::DropTrailingSeparator(state.readFolder), false));
+}
+
+// The entry's written folder is walked and compared: a missing one is created first, the
+// execution writes below it, and its times are compared at the coarser granularity.
+void PrepareWrittenFolder(JobState& state) {
+    CreateMissingTargetRoot(state);
+    state.writtenRoots.push_back(state.writtenFolder);
+    state.timeGranularityMs = TimeGranularity(state);
 }
 
 // A folder as the lists show it: its path and a separator.
@@ -188,7 +207,8 @@ CollectionTotals SyncEngine::ReportTotals(JobKind job) {
     totals.targetMegabytes = s.targetMegabytes;
     if (job == JobKind::Transfer) {
         s.megabytesToCarry = Megabytes(s.copyBytes);
-        totals.filesToCarry = static_cast<std::int64_t>(s.filesToCopy.Count() + s.filesToMove.Count());
+        totals.filesToCarry =
+            static_cast<std::int64_t>(s.filesToCopy.Count() + s.filesToMove.Count());
     } else {
         s.megabytesToCarry = Megabytes(s.copyBytes + s.replaceBytes);
         totals.filesToCarry =
@@ -253,8 +273,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
     s.ZeroCounters();
     SetBar(job, 0, static_cast<std::int64_t>(n));
 
-    std::int64_t lastFolders = 0;
-    std::int64_t lastFiles = 0;
+    TargetCounts met;
     std::vector<WalkedEntry> walked;
     for (size_t i = 0; i < n; ++i) {
         const tasks::Entry& entry = task.entries[i];
@@ -266,16 +285,12 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
         // Lines from here on are this entry's own (slots only grow during a collection).
         const size_t ownFolderLines = s.foldersToDelete.SlotCount();
         const size_t ownFileLines = s.filesToDelete.SlotCount();
-        const SourceRecord record = WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
-        Write(job, TargetLine(restore ? "Restore target: " : "Backup target: ",
-                               s.targetFolders - lastFolders, s.targetFiles - lastFiles));
-        const std::int64_t entryTargetFiles = s.targetFiles - lastFiles;
-        lastFolders = s.targetFolders;
-        lastFiles = s.targetFiles;
+        const SourceRecord record =
+            WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
+        const std::int64_t entryTargetFiles = s.targetFiles - met.files;
+        Write(job, met.TargetLine(restore ? "Restore target: " : "Backup target: ", s));
         const std::int64_t sourceItems = s.sourceFiles + s.sourceFolders;
-        CreateMissingTargetRoot(s);
-        s.writtenRoots.push_back(s.writtenFolder);
-        s.timeGranularityMs = TimeGranularity(s);
+        PrepareWrittenFolder(s);
         CompareSource(s, record, s.readFolder, s.writtenFolder);
         ReportUnreadableFolders(job, record);
         if (entry.option == 0 && entryTargetFiles > 0 && record.opened() && record.complete() &&
@@ -287,10 +302,8 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
         // removes the earlier entry's line, and a line of this entry would then survive.)
         // Every option other than 0 keeps, as the task list shows "Keep deleted files" for it.
         if (entry.option != 0) {
-            while (s.foldersToDelete.SlotCount() > ownFolderLines)
-                s.foldersToDelete.RemoveLast();
-            while (s.filesToDelete.SlotCount() > ownFileLines)
-                s.filesToDelete.RemoveLast();
+            while (s.foldersToDelete.SlotCount() > ownFolderLines) s.foldersToDelete.RemoveLast();
+            while (s.filesToDelete.SlotCount() > ownFileLines) s.filesToDelete.RemoveLast();
         }
         if (s.stopFlag.load()) return CollectionStopped(job);
         SetBarPosition(job, static_cast<std::int64_t>(i + 1));
@@ -314,9 +327,8 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
     ReportTotals(job);
 
     // A new or an extra folder is work like a file, also when it is empty.
-    if (s.filesToCopy.Empty() && s.filesToReplace.Empty() &&
-        s.filesToDelete.Empty() && s.foldersToCreate.Empty() &&
-        s.foldersToDelete.Empty()) {
+    if (s.filesToCopy.Empty() && s.filesToReplace.Empty() && s.filesToDelete.Empty() &&
+        s.foldersToCreate.Empty() && s.foldersToDelete.Empty()) {
         // Nothing to copy or delete, but a folder may still differ in its time or permissions.
         if (!s.lookOnly) FinishFolders(true);
         CancelJob();
@@ -342,23 +354,18 @@ JobEnd SyncEngine::CollectTransferEntries(const tasks::Task& task) {
 
     const size_t n = task.entries.size();
     SetBar(job, 0, static_cast<std::int64_t>(n));
-    std::int64_t lastFolders = 0;
-    std::int64_t lastFiles = 0;
+    TargetCounts met;
     for (size_t i = 0; i < n; ++i) {
         const tasks::Entry& entry = task.entries[i];
         s.readFolder = entry.source;
         s.writtenFolder = entry.target;
         if (!EntryCanRun(task, i, job)) continue;
-        const SourceRecord record = WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
+        const SourceRecord record =
+            WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
         if (s.stopFlag.load()) return CollectionStopped(job);
         Write(job, EntryLine(task, i));
-        Write(job, TargetLine("Transfer target: ", s.targetFolders - lastFolders,
-                               s.targetFiles - lastFiles));
-        lastFolders = s.targetFolders;
-        lastFiles = s.targetFiles;
-        CreateMissingTargetRoot(s);
-        s.writtenRoots.push_back(s.writtenFolder);
-        s.timeGranularityMs = TimeGranularity(s);
+        Write(job, met.TargetLine("Transfer target: ", s));
+        PrepareWrittenFolder(s);
         ScanTransferSource(s, record, s.readFolder, s.writtenFolder, entry.option);
         ReportUnreadableFolders(job, record);
         if (s.stopFlag.load()) return CollectionStopped(job);
@@ -369,8 +376,7 @@ JobEnd SyncEngine::CollectTransferEntries(const tasks::Task& task) {
     s.filesToDelete.Clear();
     s.foldersToDelete.Clear();
 
-    if (s.filesToCopy.Empty() && s.filesToMove.Empty() &&
-        s.foldersToCreate.Empty()) {
+    if (s.filesToCopy.Empty() && s.filesToMove.Empty() && s.foldersToCreate.Empty()) {
         CancelJob();
         m_observer.JobEnded(job, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;

@@ -161,12 +161,17 @@ RunResult SyncEngine::RunBackupOrRestore(JobKind job) {
     if (!s.filesToCopy.Empty() || !s.filesToReplace.Empty()) {
         SetBar(job, 0, s.megabytesToCarry);
         double bytes = 0;
-        const FileStep copy{Step::CopyFiles,    WorkKind::Copy, &s.filesToCopy,
-                            "File could not be copied: ", false, false,
-                            true,               SpeedFormat::Rounded};
-        const FileStep replace{Step::ReplaceFiles, WorkKind::Replace, &s.filesToReplace,
-                               "File could not be replaced: ", true, false,
-                               true,               SpeedFormat::Cut};
+        const FileStep copy{
+            Step::CopyFiles, WorkKind::Copy, &s.filesToCopy, "File could not be copied: ",
+            false,           false,          true,           SpeedFormat::Rounded};
+        const FileStep replace{Step::ReplaceFiles,
+                               WorkKind::Replace,
+                               &s.filesToReplace,
+                               "File could not be replaced: ",
+                               true,
+                               false,
+                               true,
+                               SpeedFormat::Cut};
         for (const FileStep* step : {&copy, &replace}) {
             BeginStep(job, step->step);
             if (!RunFileStep(job, *step, start, bytes)) return Stopped(job);
@@ -240,12 +245,12 @@ RunResult SyncEngine::RunTransferSteps() {
 
     // A transfer target is no mirror: the folders that files go into keep their times.
     double bytes = 0;
-    const FileStep copy{Step::CopyFiles,    WorkKind::Copy, &s.filesToCopy,
-                        "File could not be copied: ", false, false,
-                        false,              SpeedFormat::Rounded};
-    const FileStep move{Step::MoveFiles,    WorkKind::Move, &s.filesToMove,
-                        "File could not be moved: ", false, true,
-                        false,              SpeedFormat::Rounded};
+    const FileStep copy{
+        Step::CopyFiles, WorkKind::Copy, &s.filesToCopy, "File could not be copied: ",
+        false,           false,          false,          SpeedFormat::Rounded};
+    const FileStep move{
+        Step::MoveFiles, WorkKind::Move, &s.filesToMove, "File could not be moved: ",
+        false,           true,           false,          SpeedFormat::Rounded};
     for (const FileStep* step : {&copy, &move}) {
         BeginStep(job, step->step);
         if (!RunFileStep(job, *step, start, bytes)) return Stopped(job);

@@ -27,8 +27,7 @@ void JobState::ClearAllLists() {
 
 void JobState::ZeroCounters() {
     targetFolders = targetFiles = sourceFolders = sourceFiles = 0;
-    targetBytes = sourceBytes = copyBytes = replaceBytes =
-        deleteBytes = 0;
+    targetBytes = sourceBytes = copyBytes = replaceBytes = deleteBytes = 0;
     emptyReadFolders = 0;
 }
 

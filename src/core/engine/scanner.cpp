@@ -70,8 +70,7 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
             state.targetBytes += static_cast<double>(entry.stamp.size);
             continue;
         }
-        if (state.foldersToDelete.Find(path) == PathList::npos)
-            state.foldersToDelete.Add(path);
+        if (state.foldersToDelete.Find(path) == PathList::npos) state.foldersToDelete.Add(path);
         if (entry.link) state.linkedTargetFolders.insert(platform::PathKey(path));
         FolderReader sub(reader, entry.name, path);
         if (!sub.ok()) {

@@ -55,8 +55,8 @@ std::optional<SpeedReading> MeasureSpeed(double elapsedSeconds, std::int64_t meg
     if (elapsedSeconds <= 0) return std::nullopt;
     SpeedReading reading;
     reading.megabytesPerSecond = (static_cast<double>(megabytesDone) + 0.001) / elapsedSeconds;
-    reading.minutesLeft = static_cast<double>(megabytesTotal - megabytesDone) /
-                          reading.megabytesPerSecond / 60;
+    reading.minutesLeft =
+        static_cast<double>(megabytesTotal - megabytesDone) / reading.megabytesPerSecond / 60;
     reading.format = format;
     return reading;
 }

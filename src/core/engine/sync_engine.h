@@ -144,8 +144,8 @@ private:
     void SetBarPosition(JobKind job, std::int64_t position);
     // The window may have reset the bar between jobs: send its next position whatever it is.
     void ForgetBar(JobKind job) { m_bars[static_cast<size_t>(job) - 1].position = -1; }
-    void UpdateSpeed(JobKind job, const platform::LocalDateTime& start,
-                     std::int64_t megabytesDone, SpeedFormat format);
+    void UpdateSpeed(JobKind job, const platform::LocalDateTime& start, std::int64_t megabytesDone,
+                     SpeedFormat format);
     void Touch(std::string_view targetFolder);
     // The written folder of the entry that a target path lies in ("" when none holds it).
     std::string_view RootOf(std::string_view path) const;

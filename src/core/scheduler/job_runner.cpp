@@ -28,8 +28,7 @@ engine::JobEnd JobRunner::Collect(engine::JobKind job, const tasks::Task& task) 
 }
 
 CollectionResult JobRunner::Collect(const tasks::Task& task) {
-    Collect(tasks::IsBackup(task.kind) ? engine::JobKind::Backup : engine::JobKind::Transfer,
-            task);
+    Collect(tasks::IsBackup(task.kind) ? engine::JobKind::Backup : engine::JobKind::Transfer, task);
     return m_found;
 }
 

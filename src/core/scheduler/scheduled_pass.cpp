@@ -45,7 +45,8 @@ void ScheduledPass::RunFile(const std::string& path, const PassOptions& options)
     try {
         const CollectionResult found = m_runner.Collect(read.task);
         const bool backup = tasks::IsBackup(read.task.kind);
-        if (backup && found.overwritesOrDeletes) Write("Newer files might be overwritten or deleted!");
+        if (backup && found.overwritesOrDeletes)
+            Write("Newer files might be overwritten or deleted!");
         if (found.end == CollectionEnd::WorkFound && !m_stop.load()) {
             RunOptions run;
             if (backup && options.deletionGuard &&

@@ -196,11 +196,11 @@ TEST_F(Collection, ARestoreReadsTheBackupAndWritesTheSource) {
     EXPECT_EQ(recorder.Items(JobKind::Restore, WorkKind::Copy), Lines{T("only-in-backup")});
     EXPECT_EQ(recorder.Items(JobKind::Restore, WorkKind::Replace), Lines{S("both")});
     EXPECT_EQ(recorder.Items(JobKind::Restore, WorkKind::Delete), Lines{S("only-in-source")});
-    EXPECT_EQ(state.filesToCopy.Lines(),
-              Lines{PairText(T("only-in-backup"), S("only-in-backup"))});
+    EXPECT_EQ(state.filesToCopy.Lines(), Lines{PairText(T("only-in-backup"), S("only-in-backup"))});
     EXPECT_TRUE(state.overwritesOrDeletes);  // the source copy is newer, and there is a deletion
     EXPECT_EQ(recorder.panels[3], "Restore 2 files (0 MB)");
-    EXPECT_EQ((recorder.captions[{JobKind::Restore, WorkKind::Delete}]), "Files to be deleted (0 MB)");
+    EXPECT_EQ((recorder.captions[{JobKind::Restore, WorkKind::Delete}]),
+              "Files to be deleted (0 MB)");
     EXPECT_TRUE(recorder.lines[JobKind::Backup].empty());
 }
 
@@ -277,7 +277,7 @@ TEST_F(Collection, AnEntryWhoseFoldersOverlapIsNotExecuted) {
         if (page == JobKind::Transfer) run.kind = tasks::kDataTransfer;
         const JobEnd end = page == JobKind::Backup    ? engine.CollectBackup(run)
                            : page == JobKind::Restore ? engine.CollectRestore(run)
-                                                   : engine.CollectTransfer(run);
+                                                      : engine.CollectTransfer(run);
         const Lines& lines = recorder.lines[page];
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[0], "1/4 " + tasks::ListLine(run.kind, run.entries[0]));
@@ -287,8 +287,9 @@ TEST_F(Collection, AnEntryWhoseFoldersOverlapIsNotExecuted) {
         EXPECT_EQ(engine.report().entriesNotExecuted, 3);
         // Only the fourth entry was walked: nothing of the source is on any list.
         EXPECT_EQ(end, JobEnd::WorkFound);
-        EXPECT_EQ(recorder.Items(page, page == JobKind::Restore ? WorkKind::Delete : WorkKind::Copy),
-                  Lines{dir / "other/f"});
+        EXPECT_EQ(
+            recorder.Items(page, page == JobKind::Restore ? WorkKind::Delete : WorkKind::Copy),
+            Lines{dir / "other/f"});
         engine.DiscardWork();
     }
     EXPECT_TRUE(fs::exists(S("photos/p")) && fs::exists(S("docs/d")));

@@ -69,7 +69,7 @@ protected:
         state.stopFlag.store(false);
         result = page == JobKind::Backup    ? engine.RunBackup()
                  : page == JobKind::Restore ? engine.RunRestore()
-                                         : engine.RunTransfer();
+                                            : engine.RunTransfer();
         const Lines& all = recorder.lines[page];
         return Lines(all.begin() + static_cast<std::ptrdiff_t>(collected), all.end());
     }
@@ -113,7 +113,7 @@ TEST_F(Execution, ReplacementsAloneStillWriteTheCopyStep) {
     MakeFile(T("f"), "old", 1500000000000);
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
     EXPECT_EQ(Run(JobKind::Backup), (Lines{"Copy file(s)...", "...Done", "Replace file(s)...",
-                                        "...Done", "Backup completed"}));
+                                           "...Done", "Backup completed"}));
 }
 
 TEST_F(Execution, FailuresAreListedAndTheJobGoesOn) {
@@ -335,7 +335,7 @@ TEST(ExecutionStop, AtEachCheckPoint) {
                      {{dir / "src", dir / "dst", c.option}});
         const JobEnd collected = c.page == JobKind::Backup    ? engine.CollectBackup(task)
                                  : c.page == JobKind::Restore ? engine.CollectRestore(task)
-                                                           : engine.CollectTransfer(task);
+                                                              : engine.CollectTransfer(task);
         ASSERT_EQ(collected, JobEnd::WorkFound);
         const size_t before = recorder.lines[c.page].size();
         int items = 0;
@@ -348,7 +348,7 @@ TEST(ExecutionStop, AtEachCheckPoint) {
             const char* name = box == WorkKind::Delete    ? "item:delete"
                                : box == WorkKind::Copy    ? "item:copy"
                                : box == WorkKind::Replace ? "item:replace"
-                                                     : "item:move";
+                                                          : "item:move";
             if (trigger != name) return;
             ++items;
             engine.RequestStop();
@@ -356,7 +356,7 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         engine.state().stopFlag.store(false);
         const RunResult result = c.page == JobKind::Backup    ? engine.RunBackup()
                                  : c.page == JobKind::Restore ? engine.RunRestore()
-                                                           : engine.RunTransfer();
+                                                              : engine.RunTransfer();
         EXPECT_EQ(result.end, JobEnd::Stopped);
         EXPECT_TRUE(test::AllListsEmpty(engine.state()));
         EXPECT_EQ(recorder.stopped, 1);

@@ -92,8 +92,8 @@ void MakeFile(const std::string& path, std::string_view bytes, std::int64_t ms) 
 
 bool AllListsEmpty(const JobState& s) {
     return s.foldersToDelete.Empty() && s.filesToDelete.Empty() && s.undeletableFiles.Empty() &&
-           s.filesToReplace.Empty() && s.foldersToCreate.Empty() &&
-           s.filesToCopy.Empty() && s.filesToMove.Empty();
+           s.filesToReplace.Empty() && s.foldersToCreate.Empty() && s.filesToCopy.Empty() &&
+           s.filesToMove.Empty();
 }
 
 tasks::Task MakeTask(int kind, std::vector<tasks::Entry> entries) {

@@ -32,8 +32,7 @@ TEST(WindowsScanner, ADriveRootIsListedWithOneBackslash) {
     JobState state;
     ScanTarget(state, root);
     EXPECT_EQ(state.foldersToDelete.Lines(), Lines{root + "sub"});
-    EXPECT_EQ(Sorted(state.filesToDelete.Lines()),
-              (Lines{root + "a.txt", root + "sub\\b.txt"}));
+    EXPECT_EQ(Sorted(state.filesToDelete.Lines()), (Lines{root + "a.txt", root + "sub\\b.txt"}));
 
     // The same root as a source: the pairs name it the same way.
     corvane::test::TempDir dir;

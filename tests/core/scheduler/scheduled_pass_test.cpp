@@ -195,11 +195,21 @@ TEST(DeletionGuard, TripsAboveHalfAndFromTenFiles) {
         std::int64_t emptyReadFolders = 0;
     };
     const Case cases[] = {
-        {0, 0, false},   {9, 9, false},    {10, 10, true},           {10, 19, true},
-        {10, 20, false}, {11, 21, true},   {500, 1000, false},       {501, 1000, true},
-        {9, 1, false},   {3, 1000, false}, {1000000, 1000000, true},
+        {0, 0, false},
+        {9, 9, false},
+        {10, 10, true},
+        {10, 19, true},
+        {10, 20, false},
+        {11, 21, true},
+        {500, 1000, false},
+        {501, 1000, true},
+        {9, 1, false},
+        {3, 1000, false},
+        {1000000, 1000000, true},
         // An entry read from an empty folder (an empty mount point) trips it at any number.
-        {1, 1, true, 1}, {1, 1000, true, 1}, {0, 5, false, 1},
+        {1, 1, true, 1},
+        {1, 1000, true, 1},
+        {0, 5, false, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeletionGuardTrips(c.toDelete, c.held, c.emptyReadFolders), c.trips)

@@ -25,7 +25,9 @@ void Gate::Release() {
     m_changed.notify_all();
 }
 
-QString Path(const TempDir& dir, const char* relative) { return gui::FromUtf8(dir / relative); }
+QString Path(const TempDir& dir, const char* relative) {
+    return gui::FromUtf8(dir / relative);
+}
 
 void Put(const TempDir& dir, const char* relative, const QByteArray& text) {
     WriteBytes(Path(dir, relative), text);
@@ -61,6 +63,8 @@ QStringList Sorted(QStringList lines) {
     return lines;
 }
 
-bool TabShown(const gui::MainWindow& window, QWidget* page) { return window.isPageVisible(page); }
+bool TabShown(const gui::MainWindow& window, QWidget* page) {
+    return window.isPageVisible(page);
+}
 
 }  // namespace corvane::test
