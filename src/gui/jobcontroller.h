@@ -48,7 +48,7 @@ public:
 
     // Worker thread: queues window work behind the events that the job reported so far.
     void PostToWindow(std::function<void()> call);
-    // Worker thread: reports like the engine does (the list boxes, the protocol).
+    // Worker thread: reports like the engine does (the job lists, the protocol).
     engine::JobObserver& observer() { return m_queue; }
     // Tests: watch the engine's calls on the worker thread, before they are queued.
     void setTap(engine::JobObserver* tap) { m_queue.setTap(tap); }

@@ -94,7 +94,7 @@ std::string FolderItem(std::string_view path) {
     return item;
 }
 
-// The Copy box: the new folders (the execution creates them first), then the files.
+// The Copy list: the new folders (the execution creates them first), then the files.
 std::vector<std::string> CopyItems(const JobState& state, const PairList& files) {
     std::vector<std::string> items;
     items.reserve(state.newFolderSources.size() + files.Count());
@@ -103,7 +103,7 @@ std::vector<std::string> CopyItems(const JobState& state, const PairList& files)
     return items;
 }
 
-// The Delete box: the files, then the folders that go once they are empty.
+// The Delete list: the files, then the folders that go once they are empty.
 std::vector<std::string> DeleteItems(const JobState& state) {
     std::vector<std::string> items = state.filesToDelete.Lines();
     for (size_t i = 0; i < state.foldersToDelete.Count(); ++i)
