@@ -255,10 +255,16 @@ void JobsTest::aStopInTheMiddleOfACopyFinishesTheFileInHand() {
 
     QCOMPARE(w.jobController()->lastSummary().end, engine::JobEnd::Stopped);
     QVERIFY(AtRest(w, true));
+    // The two files done, and the ones the file workers had in hand at the stop (the first
+    // files of the list, one per worker at most); the others not begun.
     int copied = 0;
-    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"})
-        copied += Exists(target, name) ? 1 : 0;
-    QCOMPARE(copied, 2);
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) {
+        if (!Exists(target, name)) break;
+        ++copied;
+    }
+    QVERIFY(copied >= 2);
+    QVERIFY(copied <= 2 + static_cast<int>(engine::SyncEngine::kFileWorkers));
+    QVERIFY(!Exists(target, "5.txt"));
     const QStringList messages = Messages(page->protocol()->lines());
     QCOMPARE(messages.first(), QStringLiteral("Copy file(s)..."));
     QVERIFY(!messages.contains("Backup completed"));
@@ -462,7 +468,7 @@ void JobsTest::closingWhileAJobRunsStopsItAndClosesAfterwards() {
     auto window = StartMainWindow(dialogs);
     MainWindow& w = *window;
     TempDir files, source, target;
-    for (const char* name : {"1.txt", "2.txt", "3.txt"}) Put(source, name, name);
+    for (const char* name : {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt"}) Put(source, name, name);
     OpenTask(w, files, tasks::kDataBackup, {{source.path(), target.path(), 0}});
     w.show();
     QVERIFY(w.onCollectBackup());
@@ -479,8 +485,9 @@ void JobsTest::closingWhileAJobRunsStopsItAndClosesAfterwards() {
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), kWaitMs);
     QVERIFY(!w.jobRunning());
     w.jobController()->setTap(nullptr);
+    // The file done and at most the ones in hand (one per file worker).
     QVERIFY(Exists(target, "1.txt"));
-    QVERIFY(!Exists(target, "3.txt"));
+    QVERIFY(!Exists(target, "5.txt"));
 }
 
 void JobsTest::aScheduledPassRunsOnTheWorkerWithoutQuestions() {

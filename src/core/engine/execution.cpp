@@ -9,7 +9,14 @@
 #include "platform/walk.h"
 #include "protocol/protocol_line.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace corvane::engine {
@@ -68,6 +75,15 @@ bool SyncEngine::CreateFolders(JobKind job, bool touchParents) {
     return true;
 }
 
+unsigned SyncEngine::DefaultFileWorkers() {
+    static const unsigned count = [] {
+        const char* text = std::getenv("CORVANE_FILE_WORKERS");
+        const int asked = text ? std::atoi(text) : 0;
+        return asked >= 1 && asked <= 16 ? static_cast<unsigned>(asked) : kFileWorkers;
+    }();
+    return count;
+}
+
 RunResult SyncEngine::Run(JobKind job) {
     ClearStaleStop();
     // Each folder is opened about once, not once per file in it.
@@ -75,34 +91,122 @@ RunResult SyncEngine::Run(JobKind job) {
     return job == JobKind::Transfer ? RunTransferSteps() : RunBackupOrRestore(job);
 }
 
+// The files of a step are carried across by worker threads, each taking the next item of the
+// list as it comes free; the job thread hands their outcomes on in list order (done, failed,
+// bar and speed), so that the observer hears only from it, and the lists and the protocol read
+// as they would from one thread. A stop lets every worker finish the file in hand and take no
+// other; what the workers carried across before they saw it is reported all the same.
 bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
                              const platform::LocalDateTime& start, double& bytes) {
     const PairList& list = *step.list;
-    std::string from;
-    std::string to;
-    std::string reason;
-    for (size_t i = 0; i < list.Count(); ++i) {
-        from.assign(list.From(i));
-        to.assign(list.To(i));
-        bytes += static_cast<double>(list.Size(i));
-        const std::int64_t done = Megabytes(bytes);
-        const std::string_view root = RootOf(to);
+    const size_t n = list.Count();
+
+    struct Outcome {
+        bool ready = false;
+        bool carried = false;
+        std::string reason;
+    };
+    std::mutex mutex;
+    std::condition_variable readyOne;
+    std::condition_variable roomFree;
+    std::deque<Outcome> waiting;  // the outcomes from `reported` on, in list order
+    size_t reported = 0;
+    unsigned running = 0;
+    size_t next = 0;  // the next item to take
+
+    auto carry = [&](size_t i, std::string& reason) {
+        const std::string from = list.From(i);
+        const std::string to = list.To(i);
         // A moved file replaces an older copy in the target: the collection chose it because
         // the target has none or an older one.
-        const bool carried = step.move ? platform::FileMove(from, to, &reason, true, root)
-                                       : platform::FileCopy(from, to, &reason, root);
-        const std::string& item = step.byTarget ? to : from;
-        if (carried) {
-            if (step.touchFolders) Touch(platform::ParentFolder(to));
+        return step.move ? platform::FileMove(from, to, &reason, true, RootOf(to))
+                         : platform::FileCopy(from, to, &reason, RootOf(to));
+    };
+    auto report = [&](size_t i, const Outcome& outcome) {
+        bytes += static_cast<double>(list.Size(i));
+        const std::int64_t done = Megabytes(bytes);
+        const std::string item = step.byTarget ? list.To(i) : list.From(i);
+        if (outcome.carried) {
+            if (step.touchFolders) Touch(platform::ParentFolder(list.To(i)));
             m_observer.ItemDone(job, step.work, item);
         } else {
-            WriteFailure(job, FailureText(step.failure, item, reason), item, reason);
+            WriteFailure(job, FailureText(step.failure, item, outcome.reason), item,
+                         outcome.reason);
         }
         SetBarPosition(job, done);
-        if (m_state.stopFlag.load()) return false;
         if (i % kSpeedCadence == 0) UpdateSpeed(job, start, done, step.format);
+    };
+    // A worker takes the next item only while fewer than `ahead` items past the ones reported
+    // are done or in hand: what the job shows stays close to what is done, also while the
+    // observer is slow, and a stop finds at most that many files beyond the last one shown.
+    const size_t ahead = std::max<size_t>(1, m_fileWorkers);
+    auto work = [&] {
+        std::string reason;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            roomFree.wait(lock, [&] {
+                return m_state.stopFlag.load() || next >= n || next < reported + ahead;
+            });
+            if (m_state.stopFlag.load() || next >= n) break;
+            const size_t i = next++;
+            lock.unlock();
+            reason.clear();
+            const bool carried = carry(i, reason);
+            lock.lock();
+            const size_t slot = i - reported;
+            if (waiting.size() <= slot) waiting.resize(slot + 1);
+            waiting[slot] = {true, carried, std::move(reason)};
+            if (slot == 0) readyOne.notify_one();
+        }
+        if (--running == 0) readyOne.notify_one();
+    };
+
+    std::vector<std::thread> threads;
+    if (m_fileWorkers > 1 && n > 1) {
+        const size_t workers = std::min<size_t>(m_fileWorkers, n);
+        for (size_t w = 0; w < workers; ++w) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++running;
+            }
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                // No more threads to be had: the ones that started do the step.
+                const std::lock_guard<std::mutex> lock(mutex);
+                --running;
+                break;
+            }
+        }
     }
-    return true;
+    if (threads.empty()) {
+        // One file at a time on the job's own thread.
+        Outcome outcome;
+        for (size_t i = 0; i < n; ++i) {
+            outcome.reason.clear();
+            outcome.carried = carry(i, outcome.reason);
+            report(i, outcome);
+            if (m_state.stopFlag.load()) return false;
+        }
+        return true;
+    }
+
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        readyOne.wait(lock,
+                      [&] { return (!waiting.empty() && waiting.front().ready) || running == 0; });
+        if (waiting.empty() || !waiting.front().ready) break;  // every worker has ended
+        const Outcome outcome = std::move(waiting.front());
+        waiting.pop_front();
+        const size_t i = reported++;
+        lock.unlock();
+        roomFree.notify_all();
+        report(i, outcome);
+        lock.lock();
+    }
+    lock.unlock();
+    for (std::thread& thread : threads) thread.join();
+    return !m_state.stopFlag.load();
 }
 
 RunResult SyncEngine::RunBackupOrRestore(JobKind job) {

@@ -45,7 +45,9 @@ struct JobReport {
 // functions (and EndStopped, CancelJob, DiscardWork). Another thread may only call
 // RequestStop(), which sets `stopFlag`; the job sees it at its next check point, empties the
 // lists through EndStopped on the worker side and returns JobEnd::Stopped. The observer is
-// called on the worker thread.
+// called on the worker thread. The files of a copy, replace or move step are carried across by
+// threads of their own (FileWorkers), which hand each outcome back to the worker thread: it
+// alone reports them. A stop lets those threads finish the file in hand and start no other.
 class SyncEngine {
 public:
     explicit SyncEngine(JobObserver& observer) : m_observer(observer) {}
@@ -72,6 +74,13 @@ public:
     RunResult RunBackup() { return Run(JobKind::Backup); }
     RunResult RunRestore() { return Run(JobKind::Restore); }
     RunResult RunTransfer() { return Run(JobKind::Transfer); }
+
+    // How many threads carry the files of a copy, replace or move step across (at least one).
+    // The default is kFileWorkers, or the number in the environment variable
+    // CORVANE_FILE_WORKERS (1 to 16) where it is set.
+    void SetFileWorkers(unsigned count) { m_fileWorkers = count < 1 ? 1 : count; }
+    unsigned FileWorkers() const { return m_fileWorkers; }
+    static constexpr unsigned kFileWorkers = 2;
 
     // What the last collection and its execution left undone.
     const JobReport& report() const { return m_report; }
@@ -119,7 +128,8 @@ private:
     // begins (it starts afresh, as a new job).
     void ForgetStopRequests() { m_stopsSeen = m_stopRequests.load(); }
 
-    // One file step of an execution: carries every item of its list across, in list order.
+    // One file step of an execution: carries every item of its list across on the file
+    // workers, and reports each in list order on the job's thread.
     struct FileStep {
         Step step;
         WorkKind work;
@@ -165,6 +175,8 @@ private:
     // Stop requests made, and those of them done with.
     std::atomic<std::uint64_t> m_stopRequests{0};
     std::uint64_t m_stopsSeen = 0;
+    unsigned m_fileWorkers = DefaultFileWorkers();
+    static unsigned DefaultFileWorkers();
 };
 
 }  // namespace corvane::engine

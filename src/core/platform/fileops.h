@@ -14,9 +14,11 @@ namespace corvane::platform {
 // - refused when `to` is read-only (POSIX: no owner write bit; Windows: the read-only or hidden
 //   attribute) or a folder;
 // - a file that replaces another is written under a temporary name in the target folder and
-//   renamed over it, so an interrupted copy leaves the old file or the new one, never a torn
-//   one; a new file may be written in place (a torn new file differs in size or time and is
-//   found again by the next collection);
+//   then takes the old file's place (POSIX: the two names are exchanged where the file system
+//   can, and the old file deleted; renamed over it elsewhere), so an interrupted copy leaves
+//   the old file or the new one under the name, never a torn one; after a system crash a
+//   replacement just made may be shorter than its source, as a new file written in place may
+//   be (a torn file differs in size or time and is found again by the next collection);
 // - the last-write time (to the nanosecond where the file system keeps it) and the permission
 //   bits or attributes are carried over.
 //

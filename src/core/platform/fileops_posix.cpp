@@ -266,12 +266,26 @@ std::string WriteTemporaryCopy(int in, const struct stat& source, const std::str
     return {};
 }
 
-// Writes a copy of the open source beside `to`, then renames it over whatever `to` holds: the
-// old file stays whole until the new one is.
+// Writes a copy of the open source beside `to`, then puts it in the place of whatever `to`
+// holds: the old file stays whole until the new one is. Where the file system can, the two
+// names are exchanged and the temporary name, now the old file's, is deleted: ext4 writes a
+// file's data out before a rename over an existing name returns (a wait per file), not for an
+// exchange. A system crash soon after an exchange may leave the new file shorter than its
+// source, which the next collection finds and copies again; a run killed between the exchange
+// and the deletion leaves the old file under the temporary name, which a later collection
+// deletes as a stale temporary file. Elsewhere the copy is renamed over the old file.
 bool ReplaceWithCopy(int in, const struct stat& source, const std::string& to,
                      std::string* reason) {
     const std::string temp = WriteTemporaryCopy(in, source, to);
     if (temp.empty()) return Fail(reason, errno);
+#ifdef RENAME_EXCHANGE
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        (void)unlink(temp.c_str());
+        return true;
+    }
+    // Refused (no exchange on this file system, or the old file went meanwhile): the rename
+    // does it, or gives the reason.
+#endif
     if (rename(temp.c_str(), to.c_str()) != 0) {
         const int err = errno;
         unlink(temp.c_str());

@@ -208,6 +208,8 @@ TEST_F(Execution, AStopLeavesTheChangedFoldersWithTheirSourceTimes) {
     fs::create_directory(T());
     corvane::test::SetLastWriteTimeNs(S("sub"), 1500000000000000000);
     ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    // One file at a time: the second file is not in hand when the stop comes.
+    engine.SetFileWorkers(1);
     recorder.onItem = [&](JobKind, WorkKind box, std::string_view item) {
         if (box == WorkKind::Copy && item == S("sub/1")) engine.RequestStop();
     };
@@ -313,8 +315,12 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         {"transfer copy", JobKind::Transfer, 0, "item:copy", "Copy files..."},
         {"transfer move", JobKind::Transfer, 1, "item:move", "Move files..."},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // Every case with one file worker, then with two.
+    constexpr size_t kCases = std::size(cases);
+    for (size_t k = 0; k < 2 * kCases; ++k) {
+        const Case& c = cases[k % kCases];
+        const unsigned workers = 1 + static_cast<unsigned>(k / kCases);
+        SCOPED_TRACE(std::string(c.what) + ", file workers " + std::to_string(workers));
         corvane::test::TempDir dir;
         const bool restore = c.page == JobKind::Restore;
         const std::string read = dir / (restore ? "dst" : "src");
@@ -330,6 +336,7 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         }
         test::Recorder recorder;
         SyncEngine engine(recorder);
+        engine.SetFileWorkers(workers);
         const tasks::Task task =
             MakeTask(c.page == JobKind::Transfer ? tasks::kDataTransfer : tasks::kDataBackup,
                      {{dir / "src", dir / "dst", c.option}});
@@ -365,7 +372,10 @@ TEST(ExecutionStop, AtEachCheckPoint) {
         ASSERT_GT(lines.size(), before);
         EXPECT_EQ(lines.back(), c.lastLine);
         if (trigger.rfind("item:", 0) == 0) {
-            EXPECT_EQ(items, 1);  // only the file in hand
+            // Only the file in hand; with two workers the other one's as well, if it had one.
+            EXPECT_TRUE(workers > 1 || items == 1) << items;
+            EXPECT_GE(items, 1);
+            EXPECT_LE(items, 3);
         }
     }
 }

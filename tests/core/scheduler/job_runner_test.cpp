@@ -149,8 +149,9 @@ TEST_F(JobRunnerStopTest, AStopRequestedAfterTheCollectionStopsTheExecutionAtOnc
     runner.RequestStop();
     const engine::RunResult result = runner.Execute();
     EXPECT_EQ(result.end, engine::JobEnd::Stopped);
-    // The first file is the check point: nothing after it was copied, and the lists are empty.
-    EXPECT_EQ(platform::FileExists(target / "a") + platform::FileExists(target / "b"), 1);
+    // No file is begun after a stop, and the lists are empty.
+    EXPECT_FALSE(platform::FileExists(target / "a"));
+    EXPECT_FALSE(platform::FileExists(target / "b"));
     EXPECT_EQ(engine.state().filesToCopy.Count(), 0u);
 }
 
