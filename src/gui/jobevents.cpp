@@ -127,12 +127,12 @@ void JobEventQueue::StepEnded(engine::JobKind job, engine::Step step) {
 }
 
 void JobEventQueue::ListContents(engine::JobKind job, engine::WorkKind work,
-                                 std::vector<std::string> items) {
+                                 const engine::ListItems& items) {
     if (m_tap) m_tap->ListContents(job, work, items);
     JobEvent event = Event(JobEvent::Kind::ListContents, job);
     event.box = work;
     // The index is built here, on the worker, so that the window only swaps it in.
-    if (!items.empty()) event.content = std::make_unique<ListContent>(items);
+    if (items.Count() > 0) event.content = std::make_unique<ListContent>(items.All());
     Push(std::move(event));
 }
 

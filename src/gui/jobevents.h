@@ -92,7 +92,7 @@ public:
     void SpeedMeasured(engine::JobKind job, const engine::SpeedReading& reading) override;
     void StepEnded(engine::JobKind job, engine::Step step) override;
     void ListContents(engine::JobKind job, engine::WorkKind work,
-                      std::vector<std::string> items) override;
+                      const engine::ListItems& items) override;
     void ItemDone(engine::JobKind job, engine::WorkKind work, std::string_view item) override;
     void JobStopped() override;
     void WorkDiscarded() override;

@@ -1,12 +1,14 @@
 #include "gui/listbox.h"
 
+#include <utility>
+
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
 
 namespace corvane::gui {
 
-ListContent::ListContent(const std::vector<std::string>& lines)
-    : m_lines(lines),
+ListContent::ListContent(std::vector<std::string> lines)
+    : m_lines(std::move(lines)),
       m_next(m_lines.size(), -1),
       m_previous(m_lines.size(), -1),
       m_taken(m_lines.size(), false) {

@@ -25,7 +25,7 @@ namespace corvane::gui {
 // path comparison. Built on any thread; afterwards owned and used by one thread.
 class ListContent {
 public:
-    explicit ListContent(const std::vector<std::string>& lines);
+    explicit ListContent(std::vector<std::string> lines);
     ListContent(const ListContent&) = delete;
     ListContent& operator=(const ListContent&) = delete;
 

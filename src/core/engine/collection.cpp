@@ -95,35 +95,49 @@ std::string FolderItem(std::string_view path) {
 }
 
 // The Copy list: the new folders (the execution creates them first), then the files.
-std::vector<std::string> CopyItems(const JobState& state, const PairList& files) {
-    std::vector<std::string> items;
-    items.reserve(state.newFolderSources.size() + files.Count());
-    for (const std::string& folder : state.newFolderSources) items.push_back(FolderItem(folder));
-    for (size_t i = 0; i < files.Count(); ++i) items.push_back(files.From(i));
-    return items;
-}
+class CopyItems final : public ListItems {
+public:
+    CopyItems(const JobState& state, const PairList& files) : m_state(state), m_files(files) {}
+    size_t Count() const override { return m_state.newFolderSources.size() + m_files.Count(); }
+    std::string Item(size_t i) const override {
+        const size_t folders = m_state.newFolderSources.size();
+        return i < folders ? FolderItem(m_state.newFolderSources[i]) : m_files.From(i - folders);
+    }
 
-// The Delete list: the files, then the folders that go once they are empty.
-std::vector<std::string> DeleteItems(const JobState& state) {
-    std::vector<std::string> items = state.filesToDelete.Lines();
-    for (size_t i = 0; i < state.foldersToDelete.Count(); ++i)
-        items.push_back(FolderItem(state.foldersToDelete.Line(i)));
-    return items;
-}
+private:
+    const JobState& m_state;
+    const PairList& m_files;
+};
 
-std::vector<std::string> FromPaths(const PairList& list) {
-    std::vector<std::string> items;
-    items.reserve(list.Count());
-    for (size_t i = 0; i < list.Count(); ++i) items.push_back(list.From(i));
-    return items;
-}
+// The Delete list: the files, then the folders that go once they are empty (both lists
+// compact).
+class DeleteItems final : public ListItems {
+public:
+    explicit DeleteItems(const JobState& state) : m_state(state) {}
+    size_t Count() const override {
+        return m_state.filesToDelete.Count() + m_state.foldersToDelete.Count();
+    }
+    std::string Item(size_t i) const override {
+        const size_t files = m_state.filesToDelete.Count();
+        return i < files ? std::string(m_state.filesToDelete.Line(i))
+                         : FolderItem(m_state.foldersToDelete.Line(i - files));
+    }
 
-std::vector<std::string> ToPaths(const PairList& list) {
-    std::vector<std::string> items;
-    items.reserve(list.Count());
-    for (size_t i = 0; i < list.Count(); ++i) items.push_back(list.To(i));
-    return items;
-}
+private:
+    const JobState& m_state;
+};
+
+// The from or the to paths of a list of pairs.
+class PairPaths final : public ListItems {
+public:
+    PairPaths(const PairList& list, bool to) : m_list(list), m_to(to) {}
+    size_t Count() const override { return m_list.Count(); }
+    std::string Item(size_t i) const override { return m_to ? m_list.To(i) : m_list.From(i); }
+
+private:
+    const PairList& m_list;
+    bool m_to;
+};
 
 // Records the source tree on a second thread while the calling thread runs `targetWalk`: the
 // two walks are independent reads, and system calls are what they cost.
@@ -336,7 +350,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
         return JobEnd::NothingToDo;
     }
     m_observer.ListContents(job, WorkKind::Copy, CopyItems(s, s.filesToCopy));
-    m_observer.ListContents(job, WorkKind::Replace, ToPaths(s.filesToReplace));
+    m_observer.ListContents(job, WorkKind::Replace, PairPaths(s.filesToReplace, true));
     m_observer.ListContents(job, WorkKind::Delete, DeleteItems(s));
     m_observer.JobEnded(job, JobEnd::WorkFound);
     return JobEnd::WorkFound;
@@ -382,7 +396,7 @@ JobEnd SyncEngine::CollectTransferEntries(const tasks::Task& task) {
         return JobEnd::NothingToDo;
     }
     m_observer.ListContents(job, WorkKind::Copy, CopyItems(s, s.filesToCopy));
-    m_observer.ListContents(job, WorkKind::Move, FromPaths(s.filesToMove));
+    m_observer.ListContents(job, WorkKind::Move, PairPaths(s.filesToMove, false));
     m_observer.JobEnded(job, JobEnd::WorkFound);
     return JobEnd::WorkFound;
 }

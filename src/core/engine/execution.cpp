@@ -246,7 +246,7 @@ RunResult SyncEngine::RunBackupOrRestore(JobKind job) {
                 const std::string_view file = s.undeletableFiles.Line(i);
                 WriteFailure(job, FailureText({}, file, reasons[i]), file, reasons[i]);
             }
-            m_observer.ListContents(job, WorkKind::Delete, s.undeletableFiles.Lines());
+            m_observer.ListContents(job, WorkKind::Delete, TextItems(s.undeletableFiles.Lines()));
         }
         s.undeletableFiles.Clear();
         s.filesToDelete.Clear();
@@ -321,7 +321,7 @@ RunResult SyncEngine::RunBackupOrRestore(JobKind job) {
     }
 
     for (WorkKind work : {WorkKind::Copy, WorkKind::Replace, WorkKind::Delete})
-        m_observer.ListContents(job, work, {});
+        m_observer.ListContents(job, work, TextItems());
     SetBarPosition(job, 0);
     FinishFolders(true);
     s.foldersToDelete.Clear();
@@ -361,8 +361,8 @@ RunResult SyncEngine::RunTransferSteps() {
         EndStep(job, step->step);
     }
 
-    m_observer.ListContents(job, WorkKind::Move, {});
-    m_observer.ListContents(job, WorkKind::Copy, {});
+    m_observer.ListContents(job, WorkKind::Move, TextItems());
+    m_observer.ListContents(job, WorkKind::Copy, TextItems());
     SetBarPosition(job, 0);
     // Only the folders that the transfer created take their source folders' times.
     FinishFolders();

@@ -2,6 +2,7 @@
 
 #include "engine/speed.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,29 @@ struct CollectionTotals {
     std::int64_t deleteMegabytes = 0;
 };
 
+// The items of a list as the engine holds them: their number, and each one's text made when
+// it is asked for.
+class ListItems {
+public:
+    virtual ~ListItems() = default;
+    virtual size_t Count() const = 0;
+    virtual std::string Item(size_t index) const = 0;
+    // Every item's text, in list order.
+    std::vector<std::string> All() const;
+};
+
+// Items held as texts already; without texts, an empty list.
+class TextItems final : public ListItems {
+public:
+    TextItems() = default;
+    explicit TextItems(const std::vector<std::string>& texts) : m_texts(&texts) {}
+    size_t Count() const override { return m_texts ? m_texts->size() : 0; }
+    std::string Item(size_t index) const override { return (*m_texts)[index]; }
+
+private:
+    const std::vector<std::string>* m_texts = nullptr;
+};
+
 // What a running job reports. All calls come from the thread that runs the job, in the order
 // in which the job does things; they carry what happened to the job, and job_texts.h turns them
 // into the system's texts. An implementation must return quickly and must not call back into
@@ -74,8 +98,10 @@ public:
     virtual void StepBegun(JobKind job, Step step);
     virtual void StepEnded(JobKind job, Step step);
 
-    // A list gets its items, in list order (an empty vector: the list is empty).
-    virtual void ListContents(JobKind job, WorkKind work, std::vector<std::string> items);
+    // A list gets its items, in list order (none: the list is empty). The items' texts are made
+    // as they are asked for and only during the call: an observer that shows no lists costs
+    // nothing, however long they are.
+    virtual void ListContents(JobKind job, WorkKind work, const ListItems& items);
     // An item is done: it leaves its list, the first item equal to it (under the platform's
     // path comparison). Items are done in list order, so it is almost always the first item.
     virtual void ItemDone(JobKind job, WorkKind work, std::string_view item);

@@ -91,7 +91,7 @@ void SyncEngine::SkipDeletions(JobKind job) {
     m_report.deletionsHeldBack += static_cast<std::int64_t>(m_state.filesToDelete.Count());
     m_state.filesToDelete.Clear();
     m_state.foldersToDelete.Clear();
-    m_observer.ListContents(job, WorkKind::Delete, {});
+    m_observer.ListContents(job, WorkKind::Delete, TextItems());
 }
 
 void SyncEngine::EndStopped() {

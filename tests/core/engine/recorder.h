@@ -45,8 +45,8 @@ public:
     }
     void TotalsFound(JobKind job, const CollectionTotals& totals) override;
     void SpeedMeasured(JobKind job, const SpeedReading& reading) override;
-    void ListContents(JobKind job, WorkKind work, std::vector<std::string> items) override {
-        boxes[{job, work}] = std::move(items);
+    void ListContents(JobKind job, WorkKind work, const engine::ListItems& items) override {
+        boxes[{job, work}] = items.All();
     }
     void ItemDone(JobKind job, WorkKind work, std::string_view item) override;
     void JobStopped() override { ++stopped; }
