@@ -141,6 +141,8 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
     // observer is slow, and a stop finds at most that many files beyond the last one shown.
     const size_t ahead = std::max<size_t>(1, m_fileWorkers);
     auto work = [&] {
+        // Each worker keeps the folders it works in open, as the job's thread does.
+        const platform::ReuseFolderHandles folderHandles;
         std::string reason;
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
