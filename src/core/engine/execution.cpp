@@ -35,6 +35,9 @@ bool Gone(const std::string& path) {
 // The speed figures are measured at the first file of a step and at every this many after it.
 constexpr size_t kSpeedCadence = 20;
 
+// The most items that a file worker takes at a time.
+constexpr size_t kRunLength = 16;
+
 }  // namespace
 
 // Creates the folders of foldersToCreate, parents first; a folder whose creation waits for
@@ -103,6 +106,7 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
 
     struct Outcome {
         bool ready = false;
+        bool begun = true;  // false: left unbegun by a stop
         bool carried = false;
         std::string reason;
     };
@@ -136,10 +140,15 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
         SetBarPosition(job, done);
         if (i % kSpeedCadence == 0) UpdateSpeed(job, start, done, step.format);
     };
-    // A worker takes the next item only while fewer than `ahead` items past the ones reported
-    // are done or in hand: what the job shows stays close to what is done, also while the
-    // observer is slow, and a stop finds at most that many files beyond the last one shown.
-    const size_t ahead = std::max<size_t>(1, m_fileWorkers);
+    // A worker takes a run of items at a time, so that the workers are seldom in one folder
+    // at once (files created side by side in one folder wait for each other in the system);
+    // runs of one item where the list is short. A worker takes its next run only while fewer
+    // than `ahead` items past the ones reported are done or in hand: what the job shows stays
+    // close to what is done, also while the observer is slow. On a stop a worker finishes the
+    // file in hand and leaves the rest of its run unbegun.
+    const size_t workers = std::min<size_t>(m_fileWorkers, n);
+    const size_t run = workers > 1 ? std::clamp<size_t>(n / (workers * 8), 1, kRunLength) : 1;
+    const size_t ahead = std::max<size_t>(1, workers) * run;
     auto work = [&] {
         // Each worker keeps the folders it works in open, as the job's thread does.
         const platform::ReuseFolderHandles folderHandles;
@@ -150,22 +159,29 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
                 return m_state.stopFlag.load() || next >= n || next < reported + ahead;
             });
             if (m_state.stopFlag.load() || next >= n) break;
-            const size_t i = next++;
-            lock.unlock();
-            reason.clear();
-            const bool carried = carry(i, reason);
-            lock.lock();
-            const size_t slot = i - reported;
-            if (waiting.size() <= slot) waiting.resize(slot + 1);
-            waiting[slot] = {true, carried, std::move(reason)};
-            if (slot == 0) readyOne.notify_one();
+            const size_t first = next;
+            const size_t end = std::min(n, first + run);
+            next = end;
+            for (size_t i = first; i < end; ++i) {
+                const bool begun = i == first || !m_state.stopFlag.load();
+                bool carried = false;
+                reason.clear();
+                if (begun) {
+                    lock.unlock();
+                    carried = carry(i, reason);
+                    lock.lock();
+                }
+                const size_t slot = i - reported;
+                if (waiting.size() <= slot) waiting.resize(slot + 1);
+                waiting[slot] = {true, begun, carried, std::move(reason)};
+                if (slot == 0) readyOne.notify_one();
+            }
         }
         if (--running == 0) readyOne.notify_one();
     };
 
     std::vector<std::thread> threads;
-    if (m_fileWorkers > 1 && n > 1) {
-        const size_t workers = std::min<size_t>(m_fileWorkers, n);
+    if (workers > 1) {
         for (size_t w = 0; w < workers; ++w) {
             {
                 const std::lock_guard<std::mutex> lock(mutex);
@@ -203,7 +219,7 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
         const size_t i = reported++;
         lock.unlock();
         roomFree.notify_all();
-        report(i, outcome);
+        if (outcome.begun) report(i, outcome);
         lock.lock();
     }
     lock.unlock();

@@ -121,10 +121,19 @@ TEST_F(ExecutionWorkers, AStopAtAnyPointLeavesTargetListsAndProtocolInStep) {
         EXPECT_EQ(engine.RunBackup().end, JobEnd::Stopped);
         recorder.onItem = nullptr;
 
-        // Reported in list order, at least up to the stop; past it the files that the workers
-        // had finished or had in hand when the stop came.
+        // Reported in list order: every file up to the stop, then those that the workers had
+        // finished or had in hand when the stop came (a worker's run of files may be left
+        // unbegun before another worker's).
         ASSERT_GE(done.size(), static_cast<size_t>(c.stopAfter));
-        EXPECT_EQ(done, Items(planned.begin(), planned.begin() + static_cast<long>(done.size())));
+        EXPECT_EQ(Items(done.begin(), done.begin() + c.stopAfter),
+                  Items(planned.begin(), planned.begin() + c.stopAfter));
+        std::vector<bool> isDone(planned.size(), false);
+        size_t at = 0;
+        for (const std::string& item : done) {
+            while (at < planned.size() && planned[at] != item) ++at;
+            ASSERT_LT(at, planned.size()) << item << " reported out of order";
+            isDone[at++] = true;
+        }
 
         // The target holds exactly the files reported done, each whole.
         const std::set<std::string> reported(done.begin(), done.end());
@@ -145,8 +154,8 @@ TEST_F(ExecutionWorkers, AStopAtAnyPointLeavesTargetListsAndProtocolInStep) {
         // The list boxes, as the job gave them up, hold what was not done.
         Items leftCopies;
         Items leftReplacements;
-        for (size_t i = done.size(); i < planned.size(); ++i)
-            (i < copies ? leftCopies : leftReplacements).push_back(planned[i]);
+        for (size_t i = 0; i < planned.size(); ++i)
+            if (!isDone[i]) (i < copies ? leftCopies : leftReplacements).push_back(planned[i]);
         Items copyBox;
         for (const std::string& item : recorder.boxesAtStop[{JobKind::Backup, WorkKind::Copy}])
             if (!IsFolderItem(item)) copyBox.push_back(item);
