@@ -280,8 +280,12 @@ bool ReplaceWithCopy(int in, const struct stat& source, const std::string& to,
     if (temp.empty()) return Fail(reason, errno);
 #ifdef RENAME_EXCHANGE
     if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        (void)unlink(temp.c_str());
-        return true;
+        if (unlink(temp.c_str()) == 0 || errno != EISDIR) return true;
+        // A folder took the old file's place meanwhile: it gets its name back (a rename would
+        // have refused to replace it).
+        (void)renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        unlink(temp.c_str());
+        return Fail(reason, EISDIR);
     }
     // Refused (no exchange on this file system, or the old file went meanwhile): the rename
     // does it, or gives the reason.
