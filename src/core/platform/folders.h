@@ -9,7 +9,7 @@ namespace corvane::platform {
 // ~/Documents by default). Empty when it cannot be determined.
 std::string DocumentsFolder();
 
-// The program folder `myfolder`: the documents folder + separator + "Corvane".
+// The program folder: the documents folder + separator + "Corvane".
 std::string ProgramFolder();
 
 // True when the path names a folder (links followed).
