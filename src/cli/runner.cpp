@@ -51,7 +51,8 @@ private:
 
 std::atomic<int> g_signal{0};
 
-void PrintPaths(std::string_view verb, const engine::PathList& list) {
+template <typename List>
+void PrintPaths(std::string_view verb, const List& list) {
     for (size_t i = 0; i < list.SlotCount(); ++i) {
         if (!list.Holds(i)) continue;
         std::string line(verb);

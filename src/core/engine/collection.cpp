@@ -201,11 +201,13 @@ void KeepWhatAnEntryBrings(JobState& s, const std::vector<WalkedEntry>& walked) 
         }
         return false;
     };
-    for (PathList* list : {&s.filesToDelete, &s.foldersToDelete}) {
-        for (size_t slot = 0; slot < list->SlotCount(); ++slot) {
-            if (list->Holds(slot) && brought(resolve(list->Line(slot)))) list->Remove(slot);
+    auto keep = [&](auto& list) {
+        for (size_t slot = 0; slot < list.SlotCount(); ++slot) {
+            if (list.Holds(slot) && brought(resolve(list.Line(slot)))) list.Remove(slot);
         }
-    }
+    };
+    keep(s.filesToDelete);
+    keep(s.foldersToDelete);
 }
 
 }  // namespace

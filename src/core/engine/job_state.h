@@ -17,7 +17,7 @@ struct JobState {
     // Target-side folders with no folder of the same name on the source side (a folder before
     // the folders inside it), and target-side files with no file of the same name there.
     PathList foldersToDelete{true};
-    PathList filesToDelete{true, true};
+    FileList filesToDelete;
     // Files whose deletion failed, during the execution's delete step.
     PathList undeletableFiles;
     // Pairs of files on both sides that differ.

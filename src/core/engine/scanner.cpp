@@ -62,14 +62,16 @@ void ScanTargetFolder(JobState& state, FolderReader& reader, std::string& path, 
         PathScope leftover(path, name);
         platform::FileDelete(path);
     }
+    size_t folder = FileList::npos;  // its number on filesToDelete, taken at its first file
     for (const DirEntry& entry : entries) {
-        PathScope child(path, entry.name);
         if (entry.kind == EntryKind::File) {
-            state.filesToDelete.Add(path, entry.stamp);
+            if (folder == FileList::npos) folder = state.filesToDelete.Folder(path);
+            state.filesToDelete.Add(folder, entry.name, entry.stamp);
             ++state.targetFiles;
             state.targetBytes += static_cast<double>(entry.stamp.size);
             continue;
         }
+        PathScope child(path, entry.name);
         if (state.foldersToDelete.Find(path) == PathList::npos) state.foldersToDelete.Add(path);
         if (entry.link) state.linkedTargetFolders.insert(platform::PathKey(path));
         FolderReader sub(reader, entry.name, path);
@@ -110,14 +112,17 @@ TargetFolder TargetFolderState(const JobState& state, const std::string& path,
 struct Counterpart {
     bool found = false;
     FileStamp stamp;
-    size_t slot = PathList::npos;
+    size_t slot = FileList::npos;
 };
 
-Counterpart LookUpCounterpart(const JobState& state, const std::string& path, TargetFolder folder) {
+// `path` is the target file's path, `name` its last part, `listed` the number of its folder on
+// filesToDelete (npos when no file of that folder is there).
+Counterpart LookUpCounterpart(const JobState& state, const std::string& path, std::string_view name,
+                              TargetFolder folder, size_t listed) {
     Counterpart c;
     if (folder == TargetFolder::Missing) return c;
-    c.slot = state.filesToDelete.Find(path);
-    if (c.slot != PathList::npos) {
+    c.slot = state.filesToDelete.Find(listed, name);
+    if (c.slot != FileList::npos) {
         c.found = true;
         c.stamp = state.filesToDelete.Stamp(c.slot);
     } else if (folder == TargetFolder::Unknown) {
@@ -137,6 +142,10 @@ template <typename OnFile>
 void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& source,
                    std::string& target, TargetFolder targetFolder, Protected& protect,
                    const OnFile& onFile) {
+    // The files of this folder on filesToDelete are found by name alone.
+    const size_t listed = targetFolder == TargetFolder::Missing
+                              ? FileList::npos
+                              : state.filesToDelete.KnownFolder(target);
     for (;;) {
         const SourceRecord::Entry entry = reader.Next();
         switch (entry.kind) {
@@ -151,9 +160,10 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
                 PathScope targetChild(target, entry.name);
                 state.sourceBytes += static_cast<double>(entry.stamp.size);
                 ++state.sourceFiles;
-                const Counterpart counterpart = LookUpCounterpart(state, target, targetFolder);
+                const Counterpart counterpart =
+                    LookUpCounterpart(state, target, entry.name, targetFolder, listed);
                 onFile(source, target, entry.stamp, counterpart);
-                if (counterpart.slot != PathList::npos)
+                if (counterpart.slot != FileList::npos)
                     state.filesToDelete.Remove(counterpart.slot);
                 continue;
             }
@@ -172,8 +182,8 @@ void CompareFolder(JobState& state, SourceRecord::Reader& reader, std::string& s
                 linkInTheWay = true;
             } else if (targetFolder == TargetFolder::Listed) {
                 // A link is listed as an item of its own; it goes with the links in the way.
-                const size_t fileSlot = state.filesToDelete.Find(target);
-                if (fileSlot != PathList::npos && state.filesToDelete.Stamp(fileSlot).link) {
+                const size_t fileSlot = state.filesToDelete.Find(listed, entry.name);
+                if (fileSlot != FileList::npos && state.filesToDelete.Stamp(fileSlot).link) {
                     linkInTheWay = true;
                     state.filesToDelete.Remove(fileSlot);
                 }
@@ -215,14 +225,16 @@ bool Covered(const std::unordered_set<std::string>& folders, std::string_view pa
 // a folder that the target walk reached through a link.
 void KeepProtected(JobState& state, const Protected& protect) {
     if (protect.empty() && state.linkedTargetFolders.empty()) return;
-    for (PathList* list : {&state.filesToDelete, &state.foldersToDelete}) {
-        for (size_t slot = 0; slot < list->SlotCount(); ++slot) {
-            if (!list->Holds(slot)) continue;
-            const std::string_view line = list->Line(slot);
+    auto keep = [&](auto& list) {
+        for (size_t slot = 0; slot < list.SlotCount(); ++slot) {
+            if (!list.Holds(slot)) continue;
+            const auto line = list.Line(slot);
             if (Covered(protect, line, true) || Covered(state.linkedTargetFolders, line, false))
-                list->Remove(slot);
+                list.Remove(slot);
         }
-    }
+    };
+    keep(state.filesToDelete);
+    keep(state.foldersToDelete);
 }
 
 template <typename OnFile>

@@ -2,6 +2,7 @@
 
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <cassert>
 #include <functional>
 
@@ -141,6 +142,223 @@ std::vector<std::string> PathList::Lines() const {
     lines.reserve(m_live);
     for (size_t i = 0; i < m_slots.size(); ++i)
         if (m_slots[i].next != kDead) lines.emplace_back(Line(i));
+    return lines;
+}
+
+std::uint32_t FileList::TextHash(std::string_view text) {
+    const size_t h = std::hash<std::string>{}(platform::PathKey(text));
+    return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+}
+
+void FileList::Split(std::string_view path, std::string_view& folder, std::string_view& name) {
+    const size_t cut = path.find_last_of(platform::kPathSeparator);
+    const size_t at = cut == std::string_view::npos ? 0 : cut + 1;
+    folder = path.substr(0, at);
+    name = path.substr(at);
+}
+
+size_t FileList::LookUpFolder(std::string_view text, std::uint32_t hash) const {
+    if (m_folderIndex.empty()) return npos;
+    const size_t mask = m_folderIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::int32_t folder = m_folderIndex[i];
+        if (folder < 0) return npos;
+        const FolderText& f = m_folders[static_cast<size_t>(folder)];
+        if (f.hash == hash && platform::PathsEqual(f.text, text))
+            return static_cast<size_t>(folder);
+    }
+}
+
+void FileList::IndexFolder(size_t folder) {
+    const size_t mask = m_folderIndex.size() - 1;
+    size_t i = m_folders[folder].hash & mask;
+    while (m_folderIndex[i] >= 0) i = (i + 1) & mask;
+    m_folderIndex[i] = static_cast<std::int32_t>(folder);
+}
+
+size_t FileList::FolderOfText(std::string_view text) {
+    const std::uint32_t hash = TextHash(text);
+    const size_t known = LookUpFolder(text, hash);
+    if (known != npos) return known;
+    m_folders.push_back({m_text.Store(text), hash});
+    if (m_folders.size() * 2 > m_folderIndex.size()) {
+        m_folderIndex.assign(std::max<size_t>(16, m_folderIndex.size() * 2), -1);
+        for (size_t f = 0; f < m_folders.size(); ++f) IndexFolder(f);
+    } else {
+        IndexFolder(m_folders.size() - 1);
+    }
+    return m_folders.size() - 1;
+}
+
+size_t FileList::Folder(std::string_view folder) {
+    std::string text(folder);
+    text += platform::kPathSeparator;
+    return FolderOfText(text);
+}
+
+size_t FileList::KnownFolder(std::string_view folder) const {
+    std::string text(folder);
+    text += platform::kPathSeparator;
+    return LookUpFolder(text, TextHash(text));
+}
+
+std::uint32_t FileList::HashOf(size_t folder, std::string_view name) const {
+    return (m_folders[folder].hash * 0x9E3779B1u) ^ TextHash(name);
+}
+
+size_t FileList::BucketOf(std::uint32_t hash, size_t folder, std::string_view name) const {
+    if (m_buckets.empty()) return npos;
+    const size_t mask = m_buckets.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Bucket& bucket = m_buckets[i];
+        if (bucket.head == kEmpty) return npos;
+        if (bucket.head == kDeleted) continue;
+        const Slot& s = m_slots[static_cast<size_t>(bucket.head)];
+        if (s.hash == hash && s.folder == folder &&
+            platform::PathsEqual(std::string_view(s.name, s.nameSize), name))
+            return i;
+    }
+}
+
+void FileList::Rehash(size_t minimumKeys) {
+    size_t size = 16;
+    while (size < minimumKeys * 2 + 2) size *= 2;
+    m_buckets.assign(size, Bucket{});
+    m_bucketsUsed = 0;
+    m_keys = 0;
+    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
+        Slot& s = m_slots[slot];
+        if (s.next == kDead) continue;
+        s.next = s.prev = kEmpty;
+        Link(slot);
+    }
+}
+
+// As PathList::Link: slots are linked in ascending order.
+void FileList::Link(size_t slot) {
+    Slot& s = m_slots[slot];
+    const size_t found = BucketOf(s.hash, s.folder, std::string_view(s.name, s.nameSize));
+    if (found != npos) {
+        Bucket& bucket = m_buckets[found];
+        m_slots[static_cast<size_t>(bucket.tail)].next = static_cast<std::int32_t>(slot);
+        s.prev = bucket.tail;
+        bucket.tail = static_cast<std::int32_t>(slot);
+        return;
+    }
+    const size_t mask = m_buckets.size() - 1;
+    size_t i = s.hash & mask;
+    while (m_buckets[i].head >= 0) i = (i + 1) & mask;
+    if (m_buckets[i].head == kEmpty) ++m_bucketsUsed;
+    m_buckets[i] = {static_cast<std::int32_t>(slot), static_cast<std::int32_t>(slot)};
+    ++m_keys;
+}
+
+void FileList::Unlink(size_t slot) {
+    Slot& s = m_slots[slot];
+    const size_t found = BucketOf(s.hash, s.folder, std::string_view(s.name, s.nameSize));
+    assert(found != npos);
+    Bucket& bucket = m_buckets[found];
+    if (s.prev >= 0) m_slots[static_cast<size_t>(s.prev)].next = s.next;
+    if (s.next >= 0) m_slots[static_cast<size_t>(s.next)].prev = s.prev;
+    if (bucket.head == static_cast<std::int32_t>(slot)) bucket.head = s.next;
+    if (bucket.tail == static_cast<std::int32_t>(slot)) bucket.tail = s.prev;
+    if (bucket.head < 0) {
+        bucket.head = bucket.tail = kDeleted;
+        --m_keys;
+    }
+}
+
+void FileList::Add(size_t folder, std::string_view name, const platform::FileStamp& stamp) {
+    const std::string_view text = m_text.Store(name);
+    m_slots.push_back({text.data(), static_cast<std::uint32_t>(text.size()),
+                       static_cast<std::uint32_t>(folder), HashOf(folder, name), kEmpty, kEmpty});
+    m_stamps.push_back(stamp);
+    ++m_live;
+    if ((m_bucketsUsed + 1) * 2 > m_buckets.size())
+        Rehash(m_keys + 1);
+    else
+        Link(m_slots.size() - 1);
+}
+
+void FileList::Add(std::string_view path, const platform::FileStamp& stamp) {
+    std::string_view folder, name;
+    Split(path, folder, name);
+    Add(FolderOfText(folder), name, stamp);
+}
+
+size_t FileList::Find(size_t folder, std::string_view name) const {
+    if (folder == npos) return npos;
+    const size_t bucket = BucketOf(HashOf(folder, name), folder, name);
+    return bucket == npos ? npos : static_cast<size_t>(m_buckets[bucket].head);
+}
+
+size_t FileList::Find(std::string_view path) const {
+    std::string_view folder, name;
+    Split(path, folder, name);
+    return Find(LookUpFolder(folder, TextHash(folder)), name);
+}
+
+std::string FileList::Line(size_t slot) const {
+    const Slot& s = m_slots[slot];
+    const std::string_view folder = m_folders[s.folder].text;
+    std::string path;
+    path.reserve(folder.size() + s.nameSize);
+    path.append(folder).append(s.name, s.nameSize);
+    return path;
+}
+
+void FileList::PopBack() {
+    m_slots.pop_back();
+    m_stamps.pop_back();
+}
+
+void FileList::Remove(size_t slot) {
+    assert(Holds(slot));
+    Unlink(slot);
+    m_slots[slot].next = kDead;
+    --m_live;
+    while (!m_slots.empty() && m_slots.back().next == kDead) PopBack();
+}
+
+void FileList::RemoveLast() {
+    if (m_live == 0) return;
+    Remove(m_slots.size() - 1);
+}
+
+void FileList::Clear() {
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_stamps.clear();
+    m_stamps.shrink_to_fit();
+    m_buckets.clear();
+    m_buckets.shrink_to_fit();
+    m_folders.clear();
+    m_folders.shrink_to_fit();
+    m_folderIndex.clear();
+    m_folderIndex.shrink_to_fit();
+    m_text.Clear();
+    m_live = m_bucketsUsed = m_keys = 0;
+}
+
+void FileList::Compact() {
+    if (IsCompact()) return;
+    std::deque<Slot> slots;
+    std::deque<platform::FileStamp> stamps;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].next == kDead) continue;
+        slots.push_back(m_slots[i]);
+        stamps.push_back(m_stamps[i]);
+    }
+    m_slots.swap(slots);
+    m_stamps.swap(stamps);
+    Rehash(m_keys);
+}
+
+std::vector<std::string> FileList::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(m_live);
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i].next != kDead) lines.push_back(Line(i));
     return lines;
 }
 

@@ -88,6 +88,96 @@ private:
     size_t m_keys = 0;         // occupied
 };
 
+// An ordered, indexed list of file paths with a stamp beside each, kept as folder and name: the
+// text of a folder is stored once however many files of it the list holds, so a deep tree does
+// not cost its depth per file. It offers PathList's operations (Line builds the path), and
+// besides them works by folder: a walk takes a folder's number once (Folder, KnownFolder) and
+// then adds and finds the files in it by name alone, without building or hashing full paths.
+class FileList {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    FileList() = default;
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
+
+    // The number of a folder (a path without its trailing separator), made when it is new.
+    size_t Folder(std::string_view folder);
+    // The number of a folder that the list has met; npos when it has not.
+    size_t KnownFolder(std::string_view folder) const;
+    // Appends a file by folder number and name.
+    void Add(size_t folder, std::string_view name, const platform::FileStamp& stamp = {});
+    // Appends a file by its full path.
+    void Add(std::string_view path, const platform::FileStamp& stamp = {});
+    // The slot of the first line for the file; npos when there is none.
+    size_t Find(size_t folder, std::string_view name) const;
+    size_t Find(std::string_view path) const;
+
+    size_t Count() const { return m_live; }
+    bool Empty() const { return m_live == 0; }
+    // Removes the line in a slot; that one line only.
+    void Remove(size_t slot);
+    // Removes the last line.
+    void RemoveLast();
+    void Clear();
+    // Closes the gaps that removed lines left, so that slots are indexes again.
+    void Compact();
+    bool IsCompact() const { return m_slots.size() == m_live; }
+
+    size_t SlotCount() const { return m_slots.size(); }
+    bool Holds(size_t slot) const { return slot < m_slots.size() && m_slots[slot].next != kDead; }
+    // The full path of a line.
+    std::string Line(size_t slot) const;
+    const platform::FileStamp& Stamp(size_t slot) const { return m_stamps[slot]; }
+
+    // The lines in list order.
+    std::vector<std::string> Lines() const;
+
+private:
+    static constexpr std::int32_t kEmpty = -1;
+    static constexpr std::int32_t kDeleted = -2;
+    static constexpr std::int32_t kDead = -3;
+    struct Slot {
+        const char* name;
+        std::uint32_t nameSize;
+        std::uint32_t folder;
+        std::uint32_t hash;
+        std::int32_t next;  // the next line of the same file, kEmpty, or kDead
+        std::int32_t prev;
+    };
+    struct Bucket {
+        std::int32_t head = kEmpty;
+        std::int32_t tail = kEmpty;
+    };
+    struct FolderText {
+        std::string_view text;  // with its trailing separator, if the path had one
+        std::uint32_t hash;
+    };
+
+    // Splits a path into its folder text (up to and with the last separator) and name.
+    static void Split(std::string_view path, std::string_view& folder, std::string_view& name);
+    static std::uint32_t TextHash(std::string_view text);
+    size_t LookUpFolder(std::string_view text, std::uint32_t hash) const;
+    size_t FolderOfText(std::string_view text);
+    void IndexFolder(size_t folder);
+    std::uint32_t HashOf(size_t folder, std::string_view name) const;
+    size_t BucketOf(std::uint32_t hash, size_t folder, std::string_view name) const;
+    void Link(size_t slot);
+    void Unlink(size_t slot);
+    void Rehash(size_t minimumKeys);
+    void PopBack();
+
+    TextArena m_text;
+    std::vector<FolderText> m_folders;
+    std::vector<std::int32_t> m_folderIndex;  // open addressing; -1 empty
+    std::deque<Slot> m_slots;
+    std::deque<platform::FileStamp> m_stamps;
+    std::vector<Bucket> m_buckets;
+    size_t m_live = 0;
+    size_t m_bucketsUsed = 0;
+    size_t m_keys = 0;
+};
+
 // An ordered list of file pairs (from path, to path), kept as two paths; the text form
 // "from -> to" exists only for display (PairText) and for SplitPair. Each pair keeps its last
 // name (the part of it that both paths end with) and its roots, the folders before it; the pairs

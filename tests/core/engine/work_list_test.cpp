@@ -40,9 +40,9 @@ TEST(PathList, RemoveLastCutsFromTheEnd) {
 
 // The index must give exactly what a linear search from the first line gives, whatever the
 // sequence of adds, finds, removals and compactions.
-TEST(PathList, TheIndexAgreesWithALinearSearch) {
+template <typename List>
+void CheckIndexAgainstLinearSearch(List& list) {
     std::mt19937 random(7);
-    PathList list(true, true);
     std::vector<std::optional<std::string>> model;  // by slot; nullopt = removed
     std::vector<std::int64_t> stamps;               // by slot
     auto modelFind = [&](const std::string& p) -> size_t {
@@ -51,7 +51,8 @@ TEST(PathList, TheIndexAgreesWithALinearSearch) {
         return PathList::npos;
     };
     for (int step = 0; step < 20000; ++step) {
-        const std::string path = "/p/" + std::to_string(random() % 300);
+        const std::string path =
+            "/p/" + std::to_string(random() % 4) + "/" + std::to_string(random() % 80);
         switch (random() % 7) {
             case 0:
             case 1:
@@ -103,6 +104,41 @@ TEST(PathList, TheIndexAgreesWithALinearSearch) {
     EXPECT_EQ(list.Lines(), expected);
 }
 
+TEST(PathList, TheIndexAgreesWithALinearSearch) {
+    PathList list(true, true);
+    CheckIndexAgainstLinearSearch(list);
+}
+
+TEST(FileList, TheIndexAgreesWithALinearSearch) {
+    FileList list;
+    CheckIndexAgainstLinearSearch(list);
+}
+
+// Files added by folder number and name are the same lines as files added by path, and are
+// found either way; a path's folder is everything before its last separator.
+TEST(FileList, FolderAndNameAreTheFullPath) {
+    FileList list;
+    const size_t deep = list.Folder("/t/a/b");
+    list.Add(deep, "x", {1, 2});
+    list.Add("/t/a/b/y", {3, 4});
+    list.Add("/top", {5, 6});
+    list.Add(list.Folder(""), "root");
+    list.Add(list.Folder("/t"), "a");  // a file named like a folder elsewhere in the list
+    EXPECT_EQ(list.Lines(),
+              (std::vector<std::string>{"/t/a/b/x", "/t/a/b/y", "/top", "/root", "/t/a"}));
+    EXPECT_EQ(list.Folder("/t/a/b"), deep);  // a folder has one number
+    EXPECT_EQ(list.KnownFolder("/t/a/b"), deep);
+    EXPECT_EQ(list.KnownFolder("/t/a"), FileList::npos);  // no file of it is on the list
+    EXPECT_EQ(list.Find(deep, "y"), list.Find("/t/a/b/y"));
+    EXPECT_EQ(list.Stamp(list.Find(deep, "y")), (platform::FileStamp{3, 4}));
+    EXPECT_EQ(list.Find(list.KnownFolder(""), "top"), 2u);
+    EXPECT_EQ(list.Find("/root"), 3u);
+    EXPECT_EQ(list.Find("/t/a"), 4u);
+    EXPECT_EQ(list.Find(deep, "a"), FileList::npos);
+    EXPECT_EQ(list.Find(FileList::npos, "x"), FileList::npos);
+    EXPECT_EQ(list.Find("/t/a/b"), FileList::npos);
+}
+
 TEST(PathList, KeepsTheStampOfEachLine) {
     PathList list(true, true);
     list.Add("/x", {10, 20});
@@ -121,10 +157,12 @@ TEST(PairList, KeepsBothPathsEvenWhenANameHoldsTheSeparator) {
 
 TEST(PairList, GivesBackAnyPairWhateverItsPathsShare) {
     const std::pair<const char*, const char*> pairs[] = {
-        {"/src/d/f", "/dst/d/f"}, {"/src/d/g", "/dst/d/g"}, {"/sa/x", "/ta/x"},
-        {"/same", "/same"},       {"abc", "xyz"},           {"", "/t"},
-        {"/src/e", "/dst/e"},     {"/src/d/sub/f", "/dst/d/sub/f"}, {"/src/d/h", "/dst/d/h"},
-        {"/a/x/b/c", "/b/y/b/c"}, {"name", "name"},
+        {"/src/d/f", "/dst/d/f"}, {"/src/d/g", "/dst/d/g"},
+        {"/sa/x", "/ta/x"},       {"/same", "/same"},
+        {"abc", "xyz"},           {"", "/t"},
+        {"/src/e", "/dst/e"},     {"/src/d/sub/f", "/dst/d/sub/f"},
+        {"/src/d/h", "/dst/d/h"}, {"/a/x/b/c", "/b/y/b/c"},
+        {"name", "name"},
     };
     PairList list;
     for (const auto& [from, to] : pairs) list.Add(from, to);
