@@ -1,10 +1,12 @@
 #include "engine/job_state.h"
 #include "engine/work_list.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <random>
+#include <string>
 
 namespace corvane::engine {
 namespace {
@@ -117,26 +119,32 @@ TEST(FileList, TheIndexAgreesWithALinearSearch) {
 // Files added by folder number and name are the same lines as files added by path, and are
 // found either way; a path's folder is everything before its last separator.
 TEST(FileList, FolderAndNameAreTheFullPath) {
+    // Written with '/'; the list joins and splits at the system's separator.
+    const auto P = [](std::string path) {
+        for (char& c : path)
+            if (c == '/') c = platform::kPathSeparator;
+        return path;
+    };
     FileList list;
-    const size_t deep = list.Folder("/t/a/b");
+    const size_t deep = list.Folder(P("/t/a/b"));
     list.Add(deep, "x", {1, 2});
-    list.Add("/t/a/b/y", {3, 4});
-    list.Add("/top", {5, 6});
+    list.Add(P("/t/a/b/y"), {3, 4});
+    list.Add(P("/top"), {5, 6});
     list.Add(list.Folder(""), "root");
-    list.Add(list.Folder("/t"), "a");  // a file named like a folder elsewhere in the list
-    EXPECT_EQ(list.Lines(),
-              (std::vector<std::string>{"/t/a/b/x", "/t/a/b/y", "/top", "/root", "/t/a"}));
-    EXPECT_EQ(list.Folder("/t/a/b"), deep);  // a folder has one number
-    EXPECT_EQ(list.KnownFolder("/t/a/b"), deep);
-    EXPECT_EQ(list.KnownFolder("/t/a"), FileList::npos);  // no file of it is on the list
-    EXPECT_EQ(list.Find(deep, "y"), list.Find("/t/a/b/y"));
+    list.Add(list.Folder(P("/t")), "a");  // a file named like a folder elsewhere in the list
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{P("/t/a/b/x"), P("/t/a/b/y"), P("/top"),
+                                                      P("/root"), P("/t/a")}));
+    EXPECT_EQ(list.Folder(P("/t/a/b")), deep);  // a folder has one number
+    EXPECT_EQ(list.KnownFolder(P("/t/a/b")), deep);
+    EXPECT_EQ(list.KnownFolder(P("/t/a")), FileList::npos);  // no file of it is on the list
+    EXPECT_EQ(list.Find(deep, "y"), list.Find(P("/t/a/b/y")));
     EXPECT_EQ(list.Stamp(list.Find(deep, "y")), (platform::FileStamp{3, 4}));
     EXPECT_EQ(list.Find(list.KnownFolder(""), "top"), 2u);
-    EXPECT_EQ(list.Find("/root"), 3u);
-    EXPECT_EQ(list.Find("/t/a"), 4u);
+    EXPECT_EQ(list.Find(P("/root")), 3u);
+    EXPECT_EQ(list.Find(P("/t/a")), 4u);
     EXPECT_EQ(list.Find(deep, "a"), FileList::npos);
     EXPECT_EQ(list.Find(FileList::npos, "x"), FileList::npos);
-    EXPECT_EQ(list.Find("/t/a/b"), FileList::npos);
+    EXPECT_EQ(list.Find(P("/t/a/b")), FileList::npos);
 }
 
 TEST(PathList, KeepsTheStampOfEachLine) {
