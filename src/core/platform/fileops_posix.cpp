@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::platform {
@@ -871,7 +872,24 @@ std::int64_t TimeGranularityMs(const std::string& folder, bool probe) {
 
 bool ProcessRunning(unsigned long id) {
     if (id == 0 || id > static_cast<unsigned long>(INT32_MAX)) return false;
-    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+    if (kill(static_cast<pid_t>(id), 0) != 0 && errno != EPERM) return false;
+    // A killed process stays a zombie until its parent collects it, and a run started right
+    // after the kill must not take its temporary files for work in hand. The state follows the
+    // last ')' of /proc/ID/stat (the program's name may hold one); without /proc it counts as
+    // running.
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%lu/stat", id);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;
+    char stat[512];
+    const ssize_t n = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (n <= 0) return true;
+    const std::string_view text(stat, static_cast<size_t>(n));
+    const size_t end = text.rfind(')');
+    if (end == std::string_view::npos || end + 2 >= text.size()) return true;
+    const char state = text[end + 2];
+    return state != 'Z' && state != 'X';
 }
 
 unsigned long CurrentProcessId() {

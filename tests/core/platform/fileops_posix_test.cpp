@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/fileops.h"
+#include "platform/temporary.h"
 #include "support/tempdir.h"
 
 namespace corvane::platform {
@@ -25,6 +28,35 @@ std::string RandomBytes(size_t size) {
     std::string bytes(size, '\0');
     for (auto& c : bytes) c = static_cast<char>(random());
     return bytes;
+}
+
+// A run started right after another was killed finds that run's process a zombie until its
+// parent collects it: its temporary files are stale already, a living writer's are not.
+TEST(FileOpsPosix, AZombieWriterNoLongerRuns) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[1]);
+        char byte = 0;
+        (void)!read(ready[0], &byte, 1);  // wait until the parent has looked
+        _exit(0);
+    }
+    close(ready[0]);
+    const auto id = static_cast<unsigned long>(child);
+    char name[64];
+    std::snprintf(name, sizeof name, ".corvane-%lu-00000000000000aa.tmp", id);
+    EXPECT_TRUE(platform::ProcessRunning(id));
+    EXPECT_FALSE(platform::IsStaleTemporaryName(name));
+
+    close(ready[1]);  // the child exits and stays a zombie until waited for
+    siginfo_t info{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(platform::ProcessRunning(id));
+    EXPECT_TRUE(platform::IsStaleTemporaryName(name));
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_FALSE(platform::ProcessRunning(id));
 }
 
 TEST(FileOpsPosix, ABigFileArrivesWhole) {
