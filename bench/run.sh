@@ -2,13 +2,17 @@
 # Runs corvane-run side by side with rsync and cp on generated trees and prints the ratios of
 # their wall times (hyperfine, warm cache) and their peak memory. Not part of the test suite.
 #
-#   bench/run.sh [--small] [--dir DIR] [--no-million] [--clean]
+#   bench/run.sh [--small] [--dir DIR] [--no-million] [--rsync-limit SECONDS] [--clean]
 #
 #   --small       a tenth of the sizes (10,000 files in 1,000 folders; eight 32 MiB files)
 #                 and a tenth of the million cases
 #   --dir         where the trees go (default /tmp/corvane-bench; about 7 GB and 2,000,000
 #                 inodes at full size)
 #   --no-million  leave out the cases (e) and (f), which take several minutes
+#   --rsync-limit SECONDS
+#                 how long rsync may run on each million case (default 600): rsync on the deep
+#                 chain takes far longer; a run cut there counts with its peak memory so far,
+#                 which is a lower bound of what it needs
 #   --clean       remove the trees afterwards
 #
 # Cases: (a) first mirror of 100,000 small files in 10,000 folders (1.4 GiB); (b) a run with
@@ -26,13 +30,15 @@ work=/tmp/corvane-bench
 small=0
 clean=0
 million=1
+rsync_limit=600
 while [ $# -gt 0 ]; do
   case "$1" in
     --small) small=1 ;;
     --dir) work=$2; shift ;;
     --clean) clean=1 ;;
     --no-million) million=0 ;;
-    *) echo "usage: bench/run.sh [--small] [--dir DIR] [--no-million] [--clean]" >&2; exit 2 ;;
+    --rsync-limit) rsync_limit=$2; shift ;;
+    *) echo "usage: bench/run.sh [--small] [--dir DIR] [--no-million] [--rsync-limit SECONDS] [--clean]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -148,8 +154,14 @@ if [ $million -eq 1 ]; then
     first=$(peak "${limited[@]}" "$run" "$work/many-$shape.cvd") || first="$first failed"
     second=$(peak "${limited[@]}" "$run" "$work/many-$shape.cvd") || second="$second failed"
     rm -rf "$work/many/$shape-dst"; sync
-    rfirst=$(peak rsync -a --delete "$work/many/$shape/" "$work/many/$shape-dst/") || rfirst="$rfirst failed"
-    rsecond=$(peak rsync -a --delete "$work/many/$shape/" "$work/many/$shape-dst/") || rsecond="$rsecond failed"
+    # rsync cut by its time limit (status 124) is marked "cut": its peak so far stands.
+    rsync_limited() {
+      local out
+      out=$(peak timeout "$rsync_limit" rsync -a --delete "$work/many/$shape/" "$work/many/$shape-dst/") && { echo "$out"; return; }
+      if [ $? -eq 124 ]; then echo "$out cut"; else echo "$out failed"; fi
+    }
+    rfirst=$(rsync_limited)
+    rsecond=$(rsync_limited)
     rm -rf "$work/many/$shape-dst"
     echo "corvane first $first, again $second; rsync first $rfirst, again $rsecond (KiB s s)"
     many_results+=("$shape:$first:$second:$rfirst:$rsecond")
@@ -167,7 +179,7 @@ def result(case, name):
             return r["median"], r["user"] + r["system"]
 def measured(text):
     parts = text.split()
-    return int(parts[0]), float(parts[1]), float(parts[2]), "failed" in text
+    return int(parts[0]), float(parts[1]), float(parts[2]), "failed" in text, "cut" in text
 ma, mb, ra, rb = (measured(x) for x in sys.argv[2:6])
 print()
 print("Ratios of wall times (hyperfine medians) and, beside them, of CPU times (user + system of")
@@ -210,6 +222,9 @@ for shape, case in (("flat", "(e)"), ("deep", "(f)")):
     if shape not in shapes:
         continue
     first, second, rfirst, rsecond = shapes[shape]
+    if rfirst[4] or rsecond[4]:
+        print(f"{case} {shape}: rsync was stopped at its time limit; its figures are its peak "
+              "memory and time until then (lower bounds)")
     memory(f"{case} {shape}: first mirror, memory vs rsync (MiB)", first, rfirst)
     memory(f"{case} {shape}: nothing changed, memory vs rsync (MiB)", second, rsecond)
     for name, ours, peer in (("first mirror", first, rfirst), ("nothing changed", second, rsecond)):
