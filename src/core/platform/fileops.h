@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,36 @@ namespace corvane::platform {
 // links (POSIX), and the operation goes through that open folder: a link that stands in the
 // way, or is swapped in during the run, makes it fail instead of leading outside the root.
 // Without a root (or for the root itself) the path is taken as it is spelled.
+//
+// With `deleter`, a replacement leaves the deletion of the old data to it (see OldDataDeleter).
+class OldDataDeleter;
 bool FileCopy(const std::string& from, const std::string& to, std::string* reason = nullptr,
-              std::string_view root = {});
+              std::string_view root = {}, OldDataDeleter* deleter = nullptr);
+
+// Deletes the old data of replacements on a thread of its own (POSIX). A replacement that
+// exchanged names with the old file leaves that file under a temporary name beside the new one;
+// freeing its blocks can take far longer than the copy itself, and the copies need not wait for
+// it: FileCopy hands the old file over and goes on. At most a few files wait at a time; a
+// replacement that finds the queue full deletes its old file itself. Finish (and the destructor)
+// waits until every file handed over is deleted. A process that ends before leaves the old data
+// under its temporary name, which the next run deletes as a stale temporary file; a deletion
+// that fails does the same, as an old file that FileCopy fails to delete itself. FileCopy may be
+// given one object from several threads. No effect on Windows, which replaces in one call.
+class OldDataDeleter {
+public:
+    OldDataDeleter();
+    ~OldDataDeleter();
+    OldDataDeleter(const OldDataDeleter&) = delete;
+    OldDataDeleter& operator=(const OldDataDeleter&) = delete;
+    void Finish();
+
+    // The platform's own side of it.
+    struct Queue;
+    Queue& queue() { return *m_queue; }
+
+private:
+    std::unique_ptr<Queue> m_queue;
+};
 
 // While an object of this class lives, the operations above on this thread keep the folders that
 // they opened below a root (and the source folder they read from) open for the next operation,

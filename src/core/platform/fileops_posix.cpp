@@ -16,11 +16,17 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane::platform {
@@ -64,6 +70,15 @@ public:
 
 private:
     int m_fd;
+};
+
+// A file as the operations reach it: a name in an open folder, or (folder AT_FDCWD) the path as
+// it is spelled. Every call goes through the *at() form with the folder's descriptor, so that
+// the folder is the very one that was opened, whatever is swapped in for it later.
+struct Place {
+    int dir = AT_FDCWD;
+    std::string name;
+    const char* c() const { return name.c_str(); }
 };
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -158,13 +173,11 @@ int CopySparse(int in, int out, const struct stat& source) {
 // Copies the bytes of `in` (of the given size) to the empty file `out`. copy_file_range keeps
 // the data in the kernel (and shares extents where the file system can); systems or file
 // system pairs without it fall back to read and write.
-bool CopyData(int in, int out, std::uint64_t size) {
+bool CopyData(int in, int out, const struct stat& source) {
+    const auto size = static_cast<std::uint64_t>(source.st_size);
     if (size == 0) return CopyWithReadWrite(in, out);  // may be a file whose size lies (procfs)
-    struct stat source {};
-    if (fstat(in, &source) == 0 && static_cast<std::uint64_t>(source.st_size) == size) {
-        const int sparse = CopySparse(in, out, source);
-        if (sparse >= 0) return sparse == 1;
-    }
+    const int sparse = CopySparse(in, out, source);
+    if (sparse >= 0) return sparse == 1;
     std::uint64_t copied = 0;
     for (;;) {
         const size_t chunk = static_cast<size_t>(
@@ -204,60 +217,94 @@ int ProcessUmask() {
     return mask;
 }
 
+// The process's effective user and group, read once: a job does not change them.
+uid_t EffectiveUser() {
+    static const uid_t user = geteuid();
+    return user;
+}
+
+gid_t EffectiveGroup() {
+    static const gid_t group = getegid();
+    return group;
+}
+
 // Times and permission bits of the source, set on the written file before it gets its name.
 // The bits come last: a copy killed before them is whole and dated, and keeps the owner write
 // bit it was created with, so that a later run can still replace it.
-// `bitsRight`: the file was created with exactly the source's bits.
-bool CarryOver(int out, const struct stat& source, bool bitsRight = false) {
+// `bitsRight`: the file was created with exactly the source's bits. `folder`: the folder the
+// file was created in, when known; a new file there already has the source's owner when the
+// process's user owns the source and the group that the folder hands to new files is the
+// source's.
+bool CarryOver(int out, const struct stat& source, bool bitsRight = false,
+               const struct stat* folder = nullptr) {
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (futimens(out, times) != 0) return false;
     // Run by root (a system backup), a copy keeps its owner too; a file system without owners
     // refuses, and the copy stands all the same. Before the mode: a new owner clears set-id bits.
-    if (geteuid() == 0) (void)!fchown(out, source.st_uid, source.st_gid);
+    if (EffectiveUser() == 0) {
+        // A folder with the set-group-id bit gives new files its group; some mounts do that
+        // for every folder, so the group is certain only where the two rules agree.
+        const bool groupRight =
+            folder && (folder->st_mode & S_ISGID
+                           ? source.st_gid == folder->st_gid
+                           : source.st_gid == EffectiveGroup() && folder->st_gid == source.st_gid);
+        if (!groupRight || source.st_uid != EffectiveUser())
+            (void)!fchown(out, source.st_uid, source.st_gid);
+    }
     return bitsRight || fchmod(out, source.st_mode & 07777) == 0;
 }
 
 // Opens a source file for reading without waiting on it: a FIFO or a device swapped in for a
 // file since the collection would block the open (and the job with it) for ever. Refuses what
-// is not a regular file, by the type of what was opened.
+// is not a regular file, by the type of what was opened. (The open's O_NONBLOCK stays: it
+// changes nothing for a regular file's reads.) With `noFollow`, a link is not opened:
+// kSourceIsLink, without a reason.
 // Returns the descriptor, or -1 with the reason.
-int OpenSource(const std::string& from, struct stat& source, std::string* reason) {
-    Descriptor in(open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    bool ok = in.get() >= 0 && fstat(in.get(), &source) == 0;
-    if (!ok) {
+constexpr int kSourceIsLink = -2;
+
+int OpenSource(const Place& from, struct stat& source, std::string* reason, bool noFollow = false) {
+    Descriptor in(
+        openat(from.dir, from.c(),
+               O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (noFollow ? O_NOFOLLOW : 0)));
+    if (in.get() < 0) {
+        if (noFollow && errno == ELOOP) return kSourceIsLink;
         Fail(reason, errno);
-    } else if (S_ISDIR(source.st_mode)) {
-        ok = Fail(reason, EISDIR);
-    } else if (!S_ISREG(source.st_mode)) {
-        ok = Fail(reason, "not a regular file");
-    } else {
-        const int flags = fcntl(in.get(), F_GETFL);
-        ok = flags >= 0 && fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK) == 0;
-        if (!ok) Fail(reason, errno);
+        return -1;
     }
+    bool ok = fstat(in.get(), &source) == 0;
+    if (!ok)
+        Fail(reason, errno);
+    else if (S_ISDIR(source.st_mode))
+        ok = Fail(reason, EISDIR);
+    else if (!S_ISREG(source.st_mode))
+        ok = Fail(reason, "not a regular file");
     return ok ? in.Release() : -1;
 }
 
-std::string TemporaryName(const std::string& to) {
+// A fresh temporary name beside a place, in the same folder.
+Place TemporaryBeside(const Place& to) {
+    if (to.dir != AT_FDCWD) return {to.dir, NewTemporaryName()};
     const std::string name = NewTemporaryName();
-    if (to.find(kPathSeparator) == std::string::npos) return name;
-    return std::string(ParentFolder(to)) + kPathSeparator + name;
+    if (to.name.find(kPathSeparator) == std::string::npos) return {AT_FDCWD, name};
+    return {AT_FDCWD, std::string(ParentFolder(to.name)) + kPathSeparator + name};
 }
 
-// Writes a copy of the open source under a fresh temporary name beside `to`; returns the name,
-// or "" with errno set.
-std::string WriteTemporaryCopy(int in, const struct stat& source, const std::string& to) {
+// Writes a copy of the open source under a fresh temporary name beside `to`; returns the place
+// (its name empty with errno set on failure).
+Place WriteTemporaryCopy(int in, const struct stat& source, const Place& to,
+                         const struct stat* folder = nullptr, bool bitsRight = false) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string temp = TemporaryName(to);
-        Descriptor out(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        Place temp = TemporaryBeside(to);
+        Descriptor out(openat(temp.dir, temp.c(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              bitsRight ? source.st_mode & 0777 : 0600));
         if (out.get() < 0) {
             if (errno == EEXIST) continue;
             return {};
         }
-        if (!CopyData(in, out.get(), static_cast<std::uint64_t>(source.st_size)) ||
-            !CarryOver(out.get(), source) || !out.CloseChecked()) {
+        if (!CopyData(in, out.get(), source) || !CarryOver(out.get(), source, bitsRight, folder) ||
+            !out.CloseChecked()) {
             const int err = errno;
-            unlink(temp.c_str());
+            unlinkat(temp.dir, temp.c(), 0);
             errno = err;
             return {};
         }
@@ -267,6 +314,79 @@ std::string WriteTemporaryCopy(int in, const struct stat& source, const std::str
     return {};
 }
 
+}  // namespace
+
+struct OldDataDeleter::Queue {
+    // The most files waiting at a time: each holds a folder descriptor.
+    static constexpr size_t kMostWaiting = 64;
+    // Freeing a file's blocks mostly waits (for the journal, for the disk), and the waits of
+    // several deletions overlap: a few threads delete side by side, started as files wait.
+    static constexpr size_t kMostThreads = 4;
+
+    std::mutex mutex;
+    std::condition_variable filesWaiting;
+    std::deque<std::pair<int, std::string>> files;  // a folder (AT_FDCWD: none) and a name
+    bool finishing = false;
+    size_t idle = 0;  // threads waiting for a file
+    std::vector<std::thread> threads;
+
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            if (files.empty() && !finishing) {
+                ++idle;
+                filesWaiting.wait(lock, [&] { return finishing || !files.empty(); });
+                --idle;
+            }
+            if (files.empty()) return;
+            const auto [folder, name] = std::move(files.front());
+            files.pop_front();
+            lock.unlock();
+            unlinkat(folder, name.c_str(), 0);
+            if (folder >= 0) close(folder);
+            lock.lock();
+        }
+    }
+
+    // Takes the file for deletion; false when it must be deleted at once by the caller.
+    bool Take(int folder, const std::string& name) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (finishing || files.size() >= kMostWaiting) return false;
+        if (idle == 0 && threads.size() < kMostThreads) {
+            try {
+                threads.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                if (threads.empty()) return false;
+            }
+        }
+        int kept = AT_FDCWD;
+        if (folder != AT_FDCWD && (kept = fcntl(folder, F_DUPFD_CLOEXEC, 0)) < 0) return false;
+        files.emplace_back(kept, name);
+        const bool wake = idle > 0;
+        lock.unlock();
+        if (wake) filesWaiting.notify_one();
+        return true;
+    }
+};
+
+OldDataDeleter::OldDataDeleter() : m_queue(std::make_unique<Queue>()) {}
+
+OldDataDeleter::~OldDataDeleter() {
+    Finish();
+}
+
+void OldDataDeleter::Finish() {
+    {
+        const std::lock_guard<std::mutex> lock(m_queue->mutex);
+        if (m_queue->finishing) return;
+        m_queue->finishing = true;
+    }
+    m_queue->filesWaiting.notify_all();
+    for (std::thread& thread : m_queue->threads) thread.join();
+}
+
+namespace {
+
 // Writes a copy of the open source beside `to`, then puts it in the place of whatever `to`
 // holds: the old file stays whole until the new one is. Where the file system can, the two
 // names are exchanged and the temporary name, now the old file's, is deleted: ext4 writes a
@@ -275,56 +395,59 @@ std::string WriteTemporaryCopy(int in, const struct stat& source, const std::str
 // source, which the next collection finds and copies again; a run killed between the exchange
 // and the deletion leaves the old file under the temporary name, which a later collection
 // deletes as a stale temporary file. Elsewhere the copy is renamed over the old file.
-bool ReplaceWithCopy(int in, const struct stat& source, const std::string& to,
-                     std::string* reason) {
-    const std::string temp = WriteTemporaryCopy(in, source, to);
-    if (temp.empty()) return Fail(reason, errno);
+// With a deleter, the old file is handed to it, unless a folder took its place meanwhile.
+// `folder`, `bitsRight`: as for CarryOver.
+bool ReplaceWithCopy(int in, const struct stat& source, const Place& to, std::string* reason,
+                     const struct stat* folder = nullptr, OldDataDeleter* deleter = nullptr,
+                     bool bitsRight = false) {
+    const Place temp = WriteTemporaryCopy(in, source, to, folder, bitsRight);
+    if (temp.name.empty()) return Fail(reason, errno);
 #ifdef RENAME_EXCHANGE
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        if (unlink(temp.c_str()) == 0 || errno != EISDIR) return true;
+    if (renameat2(temp.dir, temp.c(), to.dir, to.c(), RENAME_EXCHANGE) == 0) {
+        if (deleter) {
+            struct stat old {};
+            if (fstatat(temp.dir, temp.c(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !S_ISDIR(old.st_mode) && deleter->queue().Take(temp.dir, temp.name))
+                return true;
+        }
+        if (unlinkat(temp.dir, temp.c(), 0) == 0 || errno != EISDIR) return true;
         // A folder took the old file's place meanwhile: it gets its name back (a rename would
         // have refused to replace it).
-        (void)renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
-        unlink(temp.c_str());
+        (void)renameat2(temp.dir, temp.c(), to.dir, to.c(), RENAME_EXCHANGE);
+        unlinkat(temp.dir, temp.c(), 0);
         return Fail(reason, EISDIR);
     }
     // Refused (no exchange on this file system, or the old file went meanwhile): the rename
     // does it, or gives the reason.
 #endif
-    if (rename(temp.c_str(), to.c_str()) != 0) {
+    if (renameat(temp.dir, temp.c(), to.dir, to.c()) != 0) {
         const int err = errno;
-        unlink(temp.c_str());
+        unlinkat(temp.dir, temp.c(), 0);
         return Fail(reason, err);
     }
     return true;
 }
 
 // Renames without replacing anything at `to`; false with errno EEXIST when something is there.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+bool RenameNoReplace(const Place& from, const Place& to) {
+    if (renameat2(from.dir, from.c(), to.dir, to.c(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // The file system does not know the flag: a hard link fails on an existing name too.
-    if (link(from.c_str(), to.c_str()) == 0) {
-        unlink(from.c_str());
+    if (linkat(from.dir, from.c(), to.dir, to.c(), 0) == 0) {
+        unlinkat(from.dir, from.c(), 0);
         return true;
     }
     if (errno == EEXIST) return false;
     struct stat st {};
-    if (lstat(to.c_str(), &st) == 0) {
+    if (fstatat(to.dir, to.c(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return rename(from.c_str(), to.c_str()) == 0;
+    return renameat(from.dir, from.c(), to.dir, to.c()) == 0;
 }
 
 bool IsReadOnly(const struct stat& st) {
     return (st.st_mode & S_IWUSR) == 0;
-}
-
-// Whether the open folders of this process can be named by path (Linux: /proc is mounted).
-bool FolderHandlesByPath() {
-    static const bool available = access("/proc/self/fd", X_OK) == 0;
-    return available;
 }
 
 constexpr const char* kLinkInTheWay = "a link in the target folder is in the way";
@@ -359,9 +482,12 @@ struct FolderChain {
     std::string root;           // as the operations give it, without a trailing separator
     std::string folder;         // the deepest level's path below the root, '/'-joined names
     std::vector<Level> levels;  // levels[0] is the root itself
+    struct stat deepest {};     // the deepest level's status, when `deepestKnown`
+    bool deepestKnown = false;
 
     static bool Kept(size_t level) { return level < kKeptNearRoot || level % kKeptEvery == 0; }
     void TruncateTo(size_t count) {
+        if (levels.size() > count) deepestKnown = false;
         while (levels.size() > count) {
             if (levels.back().fd >= 0) close(levels.back().fd);
             levels.pop_back();
@@ -416,7 +542,8 @@ bool SplitBelowRoot(std::string_view rest, std::string& folder, std::string_view
 }
 
 // The kept chain made to reach `folder` below `root` (with `create`, folders missing on the way
-// are made); the descriptor of its deepest level, or -1 with the reason.
+// are made); the descriptor of its deepest level, or -1 with the reason. The chain's `deepest`
+// holds that folder's status afterwards.
 int ReachThroughChain(const std::string& root, const std::string& folder, std::string* reason,
                       bool create = false) {
     FolderChain& chain = t_chain;
@@ -431,8 +558,8 @@ int ReachThroughChain(const std::string& root, const std::string& folder, std::s
         chain.levels.push_back({0, fd});
     } else if (chain.levels.back().fd >= 0) {
         // A folder removed behind the job's back (no links left) is opened afresh.
-        struct stat st {};
-        if (fstat(chain.levels.back().fd, &st) != 0 || st.st_nlink == 0) {
+        chain.deepestKnown = fstat(chain.levels.back().fd, &chain.deepest) == 0;
+        if (!chain.deepestKnown || chain.deepest.st_nlink == 0) {
             chain.Clear();
             return ReachThroughChain(root, folder, reason, create);
         }
@@ -468,38 +595,44 @@ int ReachThroughChain(const std::string& root, const std::string& folder, std::s
             above.fd = -1;
         }
         chain.levels.push_back({cut, next});
+        chain.deepestKnown = false;
         chain.folder.assign(folder, 0, cut);
         at = cut;
     }
+    if (!chain.deepestKnown)
+        chain.deepestKnown = fstat(chain.levels.back().fd, &chain.deepest) == 0;
     return chain.levels.back().fd;
 }
 
 // A path below a job's root folder as the operations reach it: the folder that holds it is
 // opened from the root down, each folder below the root without following a link, and the
-// path goes through that open folder (/proc/self/fd/N/NAME, which the kernel resolves to the
-// very folder that was opened). A link swapped in for one of those folders later changes
-// nothing. The root itself is opened as any path is: links in the user's own folder path are
-// followed. Without a root, for the root itself, or for a path outside it, the path stays as
-// it is spelled. While a ReuseFolderHandles object lives, the folders come from the thread's
-// kept chain.
+// operations name the file in that open folder (the *at() calls). A link swapped in for one of
+// those folders later changes nothing. The root itself is opened as any path is: links in the
+// user's own folder path are followed. Without a root, for the root itself, or for a path
+// outside it, the path stays as it is spelled. While a ReuseFolderHandles object lives, the
+// folders come from the thread's kept chain.
 class ConfinedPath {
 public:
-    bool Open(const std::string& path, std::string_view root, std::string* reason) {
-        m_path = path;
-        if (root.empty() || !FolderHandlesByPath()) return true;
+    bool Open(const std::string& spelled, std::string_view root, std::string* reason) {
+        m_place = {AT_FDCWD, spelled};
+        m_folderKnown = false;
+        if (root.empty()) return true;
         const std::string base = DropTrailingSeparator(root);
+        const std::string path = DropTrailingSeparator(spelled);
         if (!PathWithin(path, base) || path.size() <= base.size() + 1) return true;
         std::string_view rest = std::string_view(path).substr(base.size() + 1);
         if (t_chain.users > 0) {
             std::string folder;
             std::string_view leaf;
-            if (!SplitBelowRoot(rest, folder, leaf)) return Fail(reason, EINVAL);
+            if (!SplitBelowRoot(rest, folder, leaf) || leaf == "..") return Fail(reason, EINVAL);
             const int fd = ReachThroughChain(base, folder, reason);
             if (fd < 0) return false;
-            m_path = "/proc/self/fd/" + std::to_string(fd) + "/" + std::string(leaf);
+            m_place = {fd, std::string(leaf.empty() ? "." : leaf)};
+            m_folderKnown = t_chain.deepestKnown;
+            if (m_folderKnown) m_folderStatus = t_chain.deepest;
             return true;
         }
-        Descriptor folder(open(std::string(root).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        Descriptor folder(open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (folder.get() < 0) return Fail(reason, errno);
         for (size_t cut; (cut = rest.find(kPathSeparator)) != std::string_view::npos;) {
             const std::string name(rest.substr(0, cut));
@@ -510,34 +643,39 @@ public:
             if (next < 0) return false;
             folder.Reset(next);
         }
-        m_path = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + std::string(rest);
+        if (rest == "..") return Fail(reason, EINVAL);
+        m_place = {folder.get(), std::string(rest.empty() ? "." : rest)};
         m_folder.Reset(folder.Release());
         return true;
     }
-    const std::string& path() const { return m_path; }
+    const Place& place() const { return m_place; }
+    // The status of the folder that holds the file, where the way there gave it for free.
+    const struct stat* folderStatus() const { return m_folderKnown ? &m_folderStatus : nullptr; }
 
 private:
     Descriptor m_folder;
-    std::string m_path;
+    Place m_place;
+    struct stat m_folderStatus {};
+    bool m_folderKnown = false;
 };
 
-// A source file's path as the operations read it: while a ReuseFolderHandles object lives,
-// through the open source folder that the last file came from when this one lies in the same
-// folder (its folder is opened by path once, links followed as the path would follow them), so
-// that a deep folder's path is not resolved again for every file.
-std::string SourceReach(const std::string& from) {
-    if (t_chain.users == 0 || !FolderHandlesByPath()) return from;
+// A source file as the operations read it: while a ReuseFolderHandles object lives, its name in
+// the open source folder that the last file came from when this one lies in the same folder
+// (its folder is opened by path once, links followed as the path would follow them), so that a
+// deep folder's path is not resolved again for every file.
+Place SourceReach(const std::string& from) {
+    if (t_chain.users == 0) return {AT_FDCWD, from};
     const size_t cut = from.rfind(kPathSeparator);
-    if (cut == std::string::npos || cut == 0 || cut + 1 >= from.size()) return from;
+    if (cut == std::string::npos || cut == 0 || cut + 1 >= from.size()) return {AT_FDCWD, from};
     const std::string_view folder(from.data(), cut);
     SourceFolder& source = t_source;
     if (source.fd.get() < 0 || source.path != folder) {
         source.path.clear();
         source.fd.Reset(open(std::string(folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (source.fd.get() < 0) return from;
+        if (source.fd.get() < 0) return {AT_FDCWD, from};
         source.path.assign(folder);
     }
-    return "/proc/self/fd/" + std::to_string(source.fd.get()) + from.substr(cut);
+    return {source.fd.get(), from.substr(cut + 1)};
 }
 
 // Creates the folders from `root` down to `path` through handles, none of them entered through
@@ -573,11 +711,11 @@ bool ForceDirectoriesBelow(const std::string& path, std::string_view root, std::
 // Copies a symbolic link as a link: its target text, never what it leads to, under a temporary
 // name beside `to` that then takes the name (replacing what is there, or only where nothing is).
 // The link keeps its own time where the system lets links have one.
-bool CopyLink(const std::string& from, const struct stat& source, const std::string& to,
-              bool replace, std::string* reason) {
+bool CopyLink(const Place& from, const struct stat& source, const Place& to, bool replace,
+              std::string* reason) {
     std::string text(static_cast<size_t>(source.st_size) + 1, '\0');
     for (;;) {
-        const ssize_t n = readlink(from.c_str(), text.data(), text.size());
+        const ssize_t n = readlinkat(from.dir, from.c(), text.data(), text.size());
         if (n < 0) return Fail(reason, errno);
         if (static_cast<size_t>(n) < text.size()) {
             text.resize(static_cast<size_t>(n));
@@ -586,18 +724,18 @@ bool CopyLink(const std::string& from, const struct stat& source, const std::str
         text.resize(text.size() * 2);
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string temp = TemporaryName(to);
-        if (symlink(text.c_str(), temp.c_str()) != 0) {
+        const Place temp = TemporaryBeside(to);
+        if (symlinkat(text.c_str(), temp.dir, temp.c()) != 0) {
             if (errno == EEXIST) continue;
             return Fail(reason, errno);
         }
         const struct timespec times[2] = {source.st_atim, source.st_mtim};
-        const bool ok =
-            utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
-            (replace ? rename(temp.c_str(), to.c_str()) == 0 : RenameNoReplace(temp, to));
+        const bool ok = utimensat(temp.dir, temp.c(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        (replace ? renameat(temp.dir, temp.c(), to.dir, to.c()) == 0
+                                 : RenameNoReplace(temp, to));
         if (ok) return true;
         const int err = errno;
-        unlink(temp.c_str());
+        unlinkat(temp.dir, temp.c(), 0);
         return Fail(reason, err);
     }
     return Fail(reason, EEXIST);
@@ -606,22 +744,26 @@ bool CopyLink(const std::string& from, const struct stat& source, const std::str
 }  // namespace
 
 bool FileCopy(const std::string& spelledFrom, const std::string& spelledTo, std::string* reason,
-              std::string_view root) {
-    const std::string from = SourceReach(spelledFrom);
+              std::string_view root, OldDataDeleter* deleter) {
+    const Place from = SourceReach(spelledFrom);
     ConfinedPath confined;
     if (!confined.Open(spelledTo, root, reason)) return false;
-    const std::string& to = confined.path();
+    const Place& to = confined.place();
     struct stat source {};
-    if (lstat(from.c_str(), &source) == 0 && S_ISLNK(source.st_mode)) {
+    Descriptor in(OpenSource(from, source, reason, true));
+    if (in.get() == kSourceIsLink) {
+        in.Release();
+        if (fstatat(from.dir, from.c(), &source, AT_SYMLINK_NOFOLLOW) != 0)
+            return Fail(reason, errno);
+        if (!S_ISLNK(source.st_mode)) return Fail(reason, ELOOP);
         struct stat target {};
-        if (lstat(to.c_str(), &target) == 0) {
+        if (fstatat(to.dir, to.c(), &target, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
             if (S_ISREG(target.st_mode) && IsReadOnly(target))
                 return Fail(reason, "the target file is read-only");
         }
         return CopyLink(from, source, to, true, reason);
     }
-    Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
 
     // A new file is written in place: created with the source's permission bits when the
@@ -633,14 +775,15 @@ bool FileCopy(const std::string& spelledFrom, const std::string& spelledTo, std:
     const bool bitsRight = mask >= 0 && (bits & ~0777u) == 0 && (bits & S_IWUSR) != 0 &&
                            (bits & static_cast<mode_t>(mask)) == 0;
     {
-        Descriptor out(
-            open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, bitsRight ? bits : 0600));
+        Descriptor out(openat(to.dir, to.c(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              bitsRight ? bits : 0600));
         if (out.get() >= 0) {
-            if (CopyData(in.get(), out.get(), static_cast<std::uint64_t>(source.st_size)) &&
-                CarryOver(out.get(), source, bitsRight) && out.CloseChecked())
+            if (CopyData(in.get(), out.get(), source) &&
+                CarryOver(out.get(), source, bitsRight, confined.folderStatus()) &&
+                out.CloseChecked())
                 return true;
             const int err = errno;
-            unlink(to.c_str());
+            unlinkat(to.dir, to.c(), 0);
             return Fail(reason, err);
         }
         if (errno != EEXIST) return Fail(reason, errno);
@@ -648,15 +791,16 @@ bool FileCopy(const std::string& spelledFrom, const std::string& spelledTo, std:
 
     // Something is there: a file to replace, or what must not be replaced.
     struct stat target {};
-    if (lstat(to.c_str(), &target) != 0) return Fail(reason, errno);
-    if (S_ISLNK(target.st_mode) && stat(to.c_str(), &target) != 0)
+    if (fstatat(to.dir, to.c(), &target, AT_SYMLINK_NOFOLLOW) != 0) return Fail(reason, errno);
+    if (S_ISLNK(target.st_mode) && fstatat(to.dir, to.c(), &target, 0) != 0)
         target.st_mode = S_IFLNK | S_IWUSR;  // a link that leads nowhere is replaced
     if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
     if (IsReadOnly(target)) return Fail(reason, "the target file is read-only");
     if (target.st_dev == source.st_dev && target.st_ino == source.st_ino)
         return Fail(reason, "source and target are the same file");
 
-    return ReplaceWithCopy(in.get(), source, to, reason);
+    return ReplaceWithCopy(in.get(), source, to, reason, confined.folderStatus(), deleter,
+                           bitsRight);
 }
 
 namespace {
@@ -666,13 +810,13 @@ bool Earlier(const struct timespec& a, const struct timespec& b) {
 }
 
 // The move of a file onto an older file of the same name.
-bool ReplaceByMove(const std::string& from, const std::string& to, std::string* reason) {
+bool ReplaceByMove(const Place& from, const Place& to, std::string* reason) {
     struct stat source {};
-    if (lstat(from.c_str(), &source) != 0) return Fail(reason, errno);
+    if (fstatat(from.dir, from.c(), &source, AT_SYMLINK_NOFOLLOW) != 0) return Fail(reason, errno);
     if (!S_ISREG(source.st_mode) && !S_ISLNK(source.st_mode))
         return Fail(reason, S_ISDIR(source.st_mode) ? EISDIR : EINVAL);
     struct stat target {};
-    if (lstat(to.c_str(), &target) != 0) return Fail(reason, errno);
+    if (fstatat(to.dir, to.c(), &target, AT_SYMLINK_NOFOLLOW) != 0) return Fail(reason, errno);
     if (S_ISDIR(target.st_mode)) return Fail(reason, EISDIR);
     if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return Fail(reason, EEXIST);
     if (S_ISREG(target.st_mode) && IsReadOnly(target))
@@ -681,19 +825,19 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
         return Fail(reason, "source and target are the same file");
     if (!Earlier(target.st_mtim, source.st_mtim))
         return Fail(reason, "the target file is not older");
-    if (rename(from.c_str(), to.c_str()) == 0) return true;
+    if (renameat(from.dir, from.c(), to.dir, to.c()) == 0) return true;
     if (errno != EXDEV) return Fail(reason, errno);
 
     // Another file system: the copy takes the old file's place, then the source goes.
     if (S_ISLNK(source.st_mode)) {
         if (!CopyLink(from, source, to, true, reason)) return false;
-        if (unlink(from.c_str()) != 0) return Fail(reason, errno);
+        if (unlinkat(from.dir, from.c(), 0) != 0) return Fail(reason, errno);
         return true;
     }
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
     if (!ReplaceWithCopy(in.get(), source, to, reason)) return false;
-    if (unlink(from.c_str()) != 0) return Fail(reason, errno);
+    if (unlinkat(from.dir, from.c(), 0) != 0) return Fail(reason, errno);
     return true;
 }
 
@@ -701,40 +845,40 @@ bool ReplaceByMove(const std::string& from, const std::string& to, std::string* 
 
 bool FileMove(const std::string& spelledFrom, const std::string& spelledTo, std::string* reason,
               bool replaceOlder, std::string_view root) {
-    const std::string from = SourceReach(spelledFrom);
+    const Place from = SourceReach(spelledFrom);
     ConfinedPath confined;
     if (!confined.Open(spelledTo, root, reason)) return false;
-    const std::string& to = confined.path();
+    const Place& to = confined.place();
     if (RenameNoReplace(from, to)) return true;
     if (errno == EEXIST && replaceOlder) return ReplaceByMove(from, to, reason);
     if (errno != EXDEV) return Fail(reason, errno);
 
     // Another file system: copy under a temporary name, give it its name, then delete the source.
     struct stat st {};
-    if (lstat(to.c_str(), &st) == 0)
+    if (fstatat(to.dir, to.c(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return replaceOlder ? ReplaceByMove(from, to, reason) : Fail(reason, EEXIST);
     struct stat source {};
-    if (lstat(from.c_str(), &source) == 0 && S_ISLNK(source.st_mode)) {
+    if (fstatat(from.dir, from.c(), &source, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(source.st_mode)) {
         if (!CopyLink(from, source, to, false, reason)) return false;
-        if (unlink(from.c_str()) != 0) {
+        if (unlinkat(from.dir, from.c(), 0) != 0) {
             const int err = errno;
-            unlink(to.c_str());
+            unlinkat(to.dir, to.c(), 0);
             return Fail(reason, err);
         }
         return true;
     }
     Descriptor in(OpenSource(from, source, reason));
     if (in.get() < 0) return false;
-    const std::string temp = WriteTemporaryCopy(in.get(), source, to);
-    if (temp.empty()) return Fail(reason, errno);
+    const Place temp = WriteTemporaryCopy(in.get(), source, to);
+    if (temp.name.empty()) return Fail(reason, errno);
     if (!RenameNoReplace(temp, to)) {
         const int err = errno;
-        unlink(temp.c_str());
+        unlinkat(temp.dir, temp.c(), 0);
         return Fail(reason, err);
     }
-    if (unlink(from.c_str()) != 0) {
+    if (unlinkat(from.dir, from.c(), 0) != 0) {
         const int err = errno;
-        unlink(to.c_str());
+        unlinkat(to.dir, to.c(), 0);
         return Fail(reason, err);
     }
     return true;
@@ -743,24 +887,23 @@ bool FileMove(const std::string& spelledFrom, const std::string& spelledTo, std:
 bool ClearFileAttributes(const std::string& spelled, std::string_view root) {
     ConfinedPath confined;
     if (!confined.Open(spelled, root, nullptr)) return false;
-    const std::string& path = confined.path();
+    const Place& place = confined.place();
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return false;
+    if (fstatat(place.dir, place.c(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     if (!S_ISREG(st.st_mode) || !IsReadOnly(st)) return true;
-    return fchmodat(AT_FDCWD, path.c_str(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) ==
-           0;
+    return fchmodat(place.dir, place.c(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool FileDelete(const std::string& spelled, std::string* reason, std::string_view root) {
     ConfinedPath confined;
     if (!confined.Open(spelled, root, reason)) return false;
-    if (unlink(confined.path().c_str()) == 0) return true;
+    if (unlinkat(confined.place().dir, confined.place().c(), 0) == 0) return true;
     return Fail(reason, errno);
 }
 
 bool ForceDirectories(const std::string& path, std::string* reason, std::string_view root) {
     const std::string folder = DropTrailingSeparator(path);
-    if (!root.empty() && FolderHandlesByPath()) {
+    if (!root.empty()) {
         const std::string base = DropTrailingSeparator(root);
         if (PathWithin(folder, base) && folder.size() > base.size() + 1) {
             // The root first, as any path (it may be missing itself); below it, by handles.
@@ -789,18 +932,20 @@ bool ForceDirectories(const std::string& path, std::string* reason, std::string_
 bool RemoveDir(const std::string& spelled, std::string* reason, std::string_view root) {
     ConfinedPath confined;
     if (!confined.Open(spelled, root, reason)) return false;
-    const std::string& path = confined.path();
+    const Place& place = confined.place();
     // The kept chain ends at the folder that holds this one (nothing below it is kept); a kept
     // source folder may be this one.
     t_source.path.clear();
     t_source.fd.Reset(-1);
-    if (rmdir(path.c_str()) == 0) return true;
+    if (unlinkat(place.dir, place.c(), AT_REMOVEDIR) == 0) return true;
     const int err = errno;
     if (err != ENOTDIR) return Fail(reason, err);
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return Fail(reason, err);
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Fail(reason, err);
-    return unlink(path.c_str()) == 0 || Fail(reason, errno);
+    if (fstatat(place.dir, place.c(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        return Fail(reason, err);
+    if (fstatat(place.dir, place.c(), &st, 0) != 0 || !S_ISDIR(st.st_mode))
+        return Fail(reason, err);
+    return unlinkat(place.dir, place.c(), 0) == 0 || Fail(reason, errno);
 }
 
 bool CopyFolderAttributes(const std::string& from, const std::string& to) {
@@ -809,7 +954,7 @@ bool CopyFolderAttributes(const std::string& from, const std::string& to) {
     struct stat target {};
     if (stat(to.c_str(), &target) != 0 || !S_ISDIR(target.st_mode)) return false;
     bool ok = true;
-    if (geteuid() == 0 && (target.st_uid != source.st_uid || target.st_gid != source.st_gid))
+    if (EffectiveUser() == 0 && (target.st_uid != source.st_uid || target.st_gid != source.st_gid))
         (void)!chown(to.c_str(), source.st_uid, source.st_gid);  // as a file's copy does
     if ((target.st_mode & 07777) != (source.st_mode & 07777))
         ok = chmod(to.c_str(), source.st_mode & 07777) == 0;

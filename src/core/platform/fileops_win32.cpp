@@ -101,8 +101,8 @@ DWORD RefusalOf(DWORD targetAttributes) {
 
 }  // namespace
 
-bool FileCopy(const std::string& from, const std::string& to, std::string* reason,
-              std::string_view) {
+bool FileCopy(const std::string& from, const std::string& to, std::string* reason, std::string_view,
+              OldDataDeleter*) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
     const DWORD sourceAttributes = GetFileAttributesW(source.c_str());
@@ -282,5 +282,10 @@ unsigned long CurrentProcessId() {
 
 ReuseFolderHandles::ReuseFolderHandles() = default;
 ReuseFolderHandles::~ReuseFolderHandles() = default;
+
+struct OldDataDeleter::Queue {};
+OldDataDeleter::OldDataDeleter() = default;
+OldDataDeleter::~OldDataDeleter() = default;
+void OldDataDeleter::Finish() {}
 
 }  // namespace corvane::platform

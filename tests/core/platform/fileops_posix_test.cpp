@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fileops.h"
@@ -228,6 +230,96 @@ TEST(FileOpsPosix, NothingGoesThroughALinkBelowTheRoot) {
             << reason;
         EXPECT_EQ(test::ReadFile(root + "/f"), "new");
     }
+}
+
+// Run by root, a copy has the source's owner whatever owner and group a new file in its folder
+// would get (a folder with the set-group-id bit hands its group to new files).
+TEST(FileOpsPosix, RootCopiesTakeTheSourcesOwnerInAnyFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "owners can be given away by root alone";
+    struct Case {
+        const char* name;
+        unsigned folderGroup;
+        bool setGroup;
+        unsigned sourceUser;
+        unsigned sourceGroup;
+    };
+    const unsigned rootGroup = getegid();
+    const Case cases[] = {
+        {"plain folder, source like a new file", rootGroup, false, 0, rootGroup},
+        {"plain folder, another owner", rootGroup, false, 65534, 65534},
+        {"folder of another group", 65534, false, 0, rootGroup},
+        {"set-group folder, source of the process's group", 65534, true, 0, rootGroup},
+        {"set-group folder, source of the folder's group", 65534, true, 0, 65534},
+    };
+    for (const bool keep : {false, true}) {
+        std::optional<ReuseFolderHandles> handles;
+        if (keep) handles.emplace();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keep ? ", folder handles kept" : ""));
+            test::TempDir dir;
+            const std::string root = dir / "dst";
+            test::WriteFile(dir / "src/f", "f");
+            test::WriteFile(root + "/sub/replaced", "old");
+            ASSERT_EQ(chown((dir / "src/f").c_str(), c.sourceUser, c.sourceGroup), 0);
+            ASSERT_EQ(chown((root + "/sub").c_str(), 0, c.folderGroup), 0);
+            ASSERT_EQ(chmod((root + "/sub").c_str(), c.setGroup ? 02755 : 0755), 0);
+            std::string reason;
+            for (const char* name : {"new", "replaced", "second"}) {
+                ASSERT_TRUE(FileCopy(dir / "src/f", root + "/sub/" + name, &reason, root))
+                    << reason;
+                struct stat st {};
+                ASSERT_EQ(stat((root + "/sub/" + name).c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, c.sourceUser) << name;
+                EXPECT_EQ(st.st_gid, c.sourceGroup) << name;
+            }
+        }
+    }
+}
+
+// Replacements that hand their old data to a deleter, from several threads and more than it
+// holds at once: once it has finished, each name holds the new data, and the old file (still
+// reachable through a second name made before) has lost its temporary name and nothing else.
+TEST(FileOpsPosix, ADeleterRemovesTheOldDataOfEveryReplacement) {
+    test::TempDir dir;
+    const std::string root = dir / "dst";
+    constexpr int kFiles = 150;
+    test::WriteFile(dir / "src", "new data");
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = root + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i);
+        test::WriteFile(name, "old " + std::to_string(i));
+        ASSERT_EQ(link(name.c_str(), (dir / ("old" + std::to_string(i))).c_str()), 0);
+    }
+    {
+        OldDataDeleter deleter;
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (int t = 0; t < 2; ++t)
+            threads.emplace_back([&, t] {
+                ReuseFolderHandles handles;
+                for (int i = t; i < kFiles; i += 2) {
+                    const std::string name =
+                        root + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i);
+                    if (!FileCopy(dir / "src", name, nullptr, root, &deleter)) ++failures;
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(failures.load(), 0);
+        deleter.Finish();
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string old = dir / ("old" + std::to_string(i));
+            struct stat st {};
+            ASSERT_EQ(stat(old.c_str(), &st), 0);
+            EXPECT_EQ(st.st_nlink, 1u) << old;
+            EXPECT_EQ(test::ReadFile(old), "old " + std::to_string(i));
+        }
+    }
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        ++files;
+        EXPECT_EQ(test::ReadFile(entry.path().string()), "new data") << entry.path();
+    }
+    EXPECT_EQ(files, static_cast<size_t>(kFiles));
 }
 
 int OpenDescriptors() {
