@@ -1,14 +1,4 @@
 // The execution phase: backup, restore and transfer.
-#include "engine/job_texts.h"
-#include "engine/sync_engine.h"
-
-#include "platform/clock.h"
-#include "platform/fileops.h"
-#include "platform/folders.h"
-#include "platform/paths.h"
-#include "platform/walk.h"
-#include "protocol/protocol_line.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,6 +8,15 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "engine/job_texts.h"
+#include "engine/sync_engine.h"
+#include "platform/clock.h"
+#include "platform/fileops.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/walk.h"
+#include "protocol/protocol_line.h"
 
 namespace corvane::engine {
 namespace {
@@ -118,13 +117,16 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
     unsigned running = 0;
     size_t next = 0;  // the next item to take
 
+    // The old data of replacements is deleted beside the copying; all of it is gone before
+    // the step ends (whatever way it ends).
+    platform::OldDataDeleter oldData;
     auto carry = [&](size_t i, std::string& reason) {
         const std::string from = list.From(i);
         const std::string to = list.To(i);
         // A moved file replaces an older copy in the target: the collection chose it because
         // the target has none or an older one.
         return step.move ? platform::FileMove(from, to, &reason, true, RootOf(to))
-                         : platform::FileCopy(from, to, &reason, RootOf(to));
+                         : platform::FileCopy(from, to, &reason, RootOf(to), &oldData);
     };
     auto report = [&](size_t i, const Outcome& outcome) {
         bytes += static_cast<double>(list.Size(i));
@@ -146,18 +148,30 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
     // than `ahead` items past the ones reported are done or in hand: what the job shows stays
     // close to what is done, also while the observer is slow. On a stop a worker finishes the
     // file in hand and leaves the rest of its run unbegun.
+    // The threads wake each other only when there is something to do: a worker wakes the job's
+    // thread at the end of a run that made the next outcome to report ready, and the job's
+    // thread takes every outcome ready at once and wakes the workers only when one waits for
+    // room.
     const size_t workers = std::min<size_t>(m_fileWorkers, n);
     const size_t run = workers > 1 ? std::clamp<size_t>(n / (workers * 8), 1, kRunLength) : 1;
     const size_t ahead = std::max<size_t>(1, workers) * run;
+    bool jobWaits = false;      // the job's thread sleeps until the next outcome is ready
+    size_t workersWaiting = 0;  // workers that sleep until there is room
+    auto frontReady = [&] { return !waiting.empty() && waiting.front().ready; };
     auto work = [&] {
         // Each worker keeps the folders it works in open, as the job's thread does.
         const platform::ReuseFolderHandles folderHandles;
         std::string reason;
         std::unique_lock<std::mutex> lock(mutex);
+        auto mayGoOn = [&] {
+            return m_state.stopFlag.load() || next >= n || next < reported + ahead;
+        };
         for (;;) {
-            roomFree.wait(lock, [&] {
-                return m_state.stopFlag.load() || next >= n || next < reported + ahead;
-            });
+            if (!mayGoOn()) {
+                ++workersWaiting;
+                roomFree.wait(lock, mayGoOn);
+                --workersWaiting;
+            }
             if (m_state.stopFlag.load() || next >= n) break;
             const size_t first = next;
             const size_t end = std::min(n, first + run);
@@ -174,10 +188,18 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
                 const size_t slot = i - reported;
                 if (waiting.size() <= slot) waiting.resize(slot + 1);
                 waiting[slot] = {true, begun, carried, std::move(reason)};
-                if (slot == 0) readyOne.notify_one();
+            }
+            if (jobWaits && frontReady()) {
+                jobWaits = false;
+                lock.unlock();
+                readyOne.notify_one();
+                lock.lock();
             }
         }
-        if (--running == 0) readyOne.notify_one();
+        if (--running == 0) {
+            lock.unlock();
+            readyOne.notify_one();
+        }
     };
 
     std::vector<std::thread> threads;
@@ -209,17 +231,24 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
         return true;
     }
 
+    std::vector<Outcome> batch;
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        readyOne.wait(lock,
-                      [&] { return (!waiting.empty() && waiting.front().ready) || running == 0; });
-        if (waiting.empty() || !waiting.front().ready) break;  // every worker has ended
-        const Outcome outcome = std::move(waiting.front());
-        waiting.pop_front();
-        const size_t i = reported++;
+        if (!frontReady() && running > 0) {
+            jobWaits = true;
+            readyOne.wait(lock, [&] { return frontReady() || running == 0; });
+            jobWaits = false;
+        }
+        batch.clear();
+        for (; frontReady(); waiting.pop_front()) batch.push_back(std::move(waiting.front()));
+        if (batch.empty()) break;  // every worker has ended
+        const size_t first = reported;
+        reported += batch.size();
+        const bool wakeWorkers = workersWaiting > 0;
         lock.unlock();
-        roomFree.notify_all();
-        if (outcome.begun) report(i, outcome);
+        if (wakeWorkers) roomFree.notify_all();
+        for (size_t k = 0; k < batch.size(); ++k)
+            if (batch[k].begun) report(first + k, batch[k]);
         lock.lock();
     }
     lock.unlock();
