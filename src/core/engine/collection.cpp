@@ -1,20 +1,19 @@
 // The collection phase: backup, restore and transfer.
-#include "engine/job_texts.h"
-#include "engine/scanner.h"
-#include "engine/source_record.h"
-#include "engine/sync_engine.h"
-
-#include "platform/fileops.h"
-#include "platform/folders.h"
-#include "platform/paths.h"
-#include "platform/walk.h"
-#include "protocol/protocol_line.h"
-
 #include <algorithm>
 #include <exception>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/job_texts.h"
+#include "engine/scanner.h"
+#include "engine/sync_engine.h"
+#include "engine/tree_record.h"
+#include "platform/fileops.h"
+#include "platform/folders.h"
+#include "platform/paths.h"
+#include "platform/walk.h"
+#include "protocol/protocol_line.h"
 
 namespace corvane::engine {
 namespace {
@@ -142,8 +141,8 @@ private:
 // Records the source tree on a second thread while the calling thread runs `targetWalk`: the
 // two walks are independent reads, and system calls are what they cost.
 template <typename TargetWalk>
-SourceRecord WalkBothSides(const std::string& source, const TargetWalk& targetWalk) {
-    SourceRecord record;
+TreeRecord WalkBothSides(const std::string& source, const TargetWalk& targetWalk) {
+    TreeRecord record;
     std::exception_ptr failure;
     {
         std::jthread walker([&] {
@@ -255,7 +254,7 @@ bool SyncEngine::EntryCanRun(const tasks::Task& task, size_t i, JobKind job) {
 
 // The folders of the entry in hand that the walks could not read: nothing below them is
 // copied or deleted, and each is a failure of its own, with the system's reason.
-void SyncEngine::ReportUnreadableFolders(JobKind job, const SourceRecord& record) {
+void SyncEngine::ReportUnreadableFolders(JobKind job, const TreeRecord& record) {
     auto report = [&](const std::pair<std::string, std::string>& folder) {
         WriteFailure(job, FailureText("Directory could not be read: ", folder.first, folder.second),
                      folder.first, folder.second);
@@ -301,13 +300,14 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
         // Lines from here on are this entry's own (slots only grow during a collection).
         const size_t ownFolderLines = s.foldersToDelete.SlotCount();
         const size_t ownFileLines = s.filesToDelete.SlotCount();
-        const SourceRecord record =
-            WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
+        TreeRecord targetRecord;
+        const TreeRecord record =
+            WalkBothSides(s.readFolder, [&] { targetRecord = RecordTarget(s, s.writtenFolder); });
         const std::int64_t entryTargetFiles = s.targetFiles - met.files;
         Write(job, met.TargetLine(restore ? "Restore target: " : "Backup target: ", s));
         const std::int64_t sourceItems = s.sourceFiles + s.sourceFolders;
         PrepareWrittenFolder(s);
-        CompareSource(s, record, s.readFolder, s.writtenFolder);
+        CompareSource(s, record, &targetRecord, s.readFolder, s.writtenFolder);
         ReportUnreadableFolders(job, record);
         if (entry.option == 0 && entryTargetFiles > 0 && record.opened() && record.complete() &&
             s.sourceFiles + s.sourceFolders == sourceItems)
@@ -376,13 +376,14 @@ JobEnd SyncEngine::CollectTransferEntries(const tasks::Task& task) {
         s.readFolder = entry.source;
         s.writtenFolder = entry.target;
         if (!EntryCanRun(task, i, job)) continue;
-        const SourceRecord record =
-            WalkBothSides(s.readFolder, [&] { ScanTarget(s, s.writtenFolder); });
+        TreeRecord targetRecord;
+        const TreeRecord record =
+            WalkBothSides(s.readFolder, [&] { targetRecord = RecordTarget(s, s.writtenFolder); });
         if (s.stopFlag.load()) return CollectionStopped(job);
         Write(job, EntryLine(task, i));
         Write(job, met.TargetLine("Transfer target: ", s));
         PrepareWrittenFolder(s);
-        ScanTransferSource(s, record, s.readFolder, s.writtenFolder, entry.option);
+        ScanTransferSource(s, record, &targetRecord, s.readFolder, s.writtenFolder, entry.option);
         ReportUnreadableFolders(job, record);
         if (s.stopFlag.load()) return CollectionStopped(job);
         SetBarPosition(job, static_cast<std::int64_t>(i + 1));

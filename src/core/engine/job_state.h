@@ -68,7 +68,7 @@ struct JobState {
     // them every file is on filesToDelete with its stamp, so the comparison walk need not
     // ask the file system about files that are not there.
     std::unordered_set<std::string> scannedTargetFolders;
-    // Keys of the target folders that the last ScanTarget reached as links: what lies behind
+    // Keys of the target folders that the last target walk reached as links: what lies behind
     // one may be anywhere, and a job deletes nothing there (the link itself may go).
     std::unordered_set<std::string> linkedTargetFolders;
     // Target folders that the last ScanTarget could not open or read to their end (full paths),

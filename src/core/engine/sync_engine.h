@@ -2,7 +2,7 @@
 
 #include "engine/job_state.h"
 #include "engine/observer.h"
-#include "engine/source_record.h"
+#include "engine/tree_record.h"
 #include "engine/work_list.h"
 #include "engine/speed.h"
 #include "platform/clock.h"
@@ -117,7 +117,7 @@ private:
     JobEnd CollectionStopped(JobKind job);
     // The totals of the collection just made (after its last entry), reported.
     CollectionTotals ReportTotals(JobKind job);
-    void ReportUnreadableFolders(JobKind job, const SourceRecord& record);
+    void ReportUnreadableFolders(JobKind job, const TreeRecord& record);
     // False when a stop was requested.
     bool CreateFolders(JobKind job, bool touchParents);
     void FinishFolders(bool everyPair = false);

@@ -1,12 +1,15 @@
 #include "recorder.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include "engine/job_texts.h"
+#include "engine/scanner.h"
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
 #include "support/filetime.h"
 #include "support/tempdir.h"
-
-#include <algorithm>
 
 namespace corvane::engine::test {
 
@@ -94,6 +97,42 @@ bool AllListsEmpty(const JobState& s) {
     return s.foldersToDelete.Empty() && s.filesToDelete.Empty() && s.undeletableFiles.Empty() &&
            s.filesToReplace.Empty() && s.foldersToCreate.Empty() && s.filesToCopy.Empty() &&
            s.filesToMove.Empty();
+}
+
+void ExpectRecordsCompareAsListings(const std::string& source, const std::string& target) {
+    for (const bool transfer : {false, true}) {
+        SCOPED_TRACE(transfer ? "transfer" : "backup");
+        JobState listed;
+        ScanTarget(listed, target);
+        JobState merged;
+        const TreeRecord targetRecord = RecordTarget(merged, target);
+        TreeRecord sourceRecord;
+        sourceRecord.Walk(source);
+        if (transfer) {
+            ScanTransferSource(listed, source, target, 1);
+            ScanTransferSource(merged, sourceRecord, &targetRecord, source, target, 1);
+        } else {
+            CompareSource(listed, source, target);
+            CompareSource(merged, sourceRecord, &targetRecord, source, target);
+            EXPECT_EQ(merged.filesToDelete.Lines(), listed.filesToDelete.Lines());
+            EXPECT_EQ(merged.foldersToDelete.Lines(), listed.foldersToDelete.Lines());
+        }
+        EXPECT_EQ(merged.filesToCopy.Lines(), listed.filesToCopy.Lines());
+        EXPECT_EQ(merged.filesToReplace.Lines(), listed.filesToReplace.Lines());
+        EXPECT_EQ(merged.filesToMove.Lines(), listed.filesToMove.Lines());
+        EXPECT_EQ(merged.foldersToCreate.Lines(), listed.foldersToCreate.Lines());
+        EXPECT_EQ(merged.newFolderSources, listed.newFolderSources);
+        EXPECT_EQ(merged.targetLinksInTheWay, listed.targetLinksInTheWay);
+        EXPECT_EQ(merged.folderPairs.Lines(), listed.folderPairs.Lines());
+        EXPECT_EQ(merged.overwritesOrDeletes, listed.overwritesOrDeletes);
+        EXPECT_EQ(merged.copyBytes, listed.copyBytes);
+        EXPECT_EQ(merged.replaceBytes, listed.replaceBytes);
+        EXPECT_EQ(merged.sourceFiles, listed.sourceFiles);
+        EXPECT_EQ(merged.sourceFolders, listed.sourceFolders);
+        EXPECT_EQ(merged.targetFiles, listed.targetFiles);
+        EXPECT_EQ(merged.targetFolders, listed.targetFolders);
+        EXPECT_EQ(merged.targetBytes, listed.targetBytes);
+    }
 }
 
 tasks::Task MakeTask(int kind, std::vector<tasks::Entry> entries) {

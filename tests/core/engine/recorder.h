@@ -3,15 +3,15 @@
 // A job observer for tests: keeps what the job reported the way a window would show it, and
 // lets a test act (request a stop) at a chosen event.
 
-#include "engine/observer.h"
-#include "engine/sync_engine.h"
-
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/observer.h"
+#include "engine/sync_engine.h"
 
 namespace corvane::engine::test {
 
@@ -69,6 +69,11 @@ void MakeFile(const std::string& path, std::string_view bytes, std::int64_t ms =
 
 // True when no list of the job state holds a line.
 bool AllListsEmpty(const JobState& state);
+
+// Compares the source folder with the target folder twice, as the collection does (a record of
+// each side, merged) and by listing the whole target first (ScanTarget), for a backup and for a
+// transfer, and expects the same lists and counts from both.
+void ExpectRecordsCompareAsListings(const std::string& source, const std::string& target);
 
 // A task of the given kind from (source, target, option) triples.
 tasks::Task MakeTask(int kind, std::vector<tasks::Entry> entries);

@@ -98,7 +98,7 @@ TEST(ScannerPosix, WhatIsBelowAnUnreadableSourceFolderIsNotDeleted) {
     rlimit low = saved;
     low.rlim_cur = static_cast<rlim_t>(second + 1);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-    SourceRecord record;
+    TreeRecord record;
     record.Walk(dir / "src");
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
@@ -106,6 +106,41 @@ TEST(ScannerPosix, WhatIsBelowAnUnreadableSourceFolderIsNotDeleted) {
     EXPECT_EQ(state.filesToDelete.Lines(), std::vector<std::string>{dir / "dst/a/stray"});
     EXPECT_TRUE(state.foldersToDelete.Empty());
     EXPECT_TRUE(state.filesToCopy.Empty());
+
+    // The same with a record of the target side, as the collection compares.
+    JobState merged;
+    const TreeRecord target = RecordTarget(merged, dir / "dst");
+    CompareSource(merged, record, &target, dir / "src", dir / "dst");
+    EXPECT_EQ(merged.filesToDelete.Lines(), std::vector<std::string>{dir / "dst/a/stray"});
+    EXPECT_TRUE(merged.foldersToDelete.Empty());
+    EXPECT_TRUE(merged.filesToCopy.Empty());
+}
+
+// Links on either side, in the way of a folder or a file, and special files: the merged records
+// find what listing the whole target finds.
+TEST(ScannerPosix, RecordsCompareAsListingsWithLinks) {
+    corvane::test::TempDir dir;
+    const std::string src = dir / "src";
+    const std::string dst = dir / "dst";
+    MakeFile(dir / "outside/keep", "k");
+    MakeFile(src + "/through/new.txt", "n");
+    MakeFile(src + "/f", "f");
+    MakeFile(dst + "/plain/g", "g");
+    const std::string outside = dir / "outside";
+    for (const auto& [path, to] : std::vector<std::pair<std::string, std::string>>{
+             {src + "/same-link", outside},
+             {dst + "/same-link", outside},
+             {src + "/other-link", "elsewhere"},
+             {dst + "/other-link", "nowhere"},
+             {src + "/plain", outside},    // a link where the target has a folder
+             {dst + "/through", outside},  // a link where the source has a folder
+             {dst + "/f", outside},        // and where it has a file
+             {dst + "/extra-link", outside}}) {
+        ASSERT_EQ(symlink(to.c_str(), path.c_str()), 0) << path;
+    }
+    ASSERT_EQ(mkfifo((dst + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((src + "/pipe2").c_str(), 0600), 0);
+    test::ExpectRecordsCompareAsListings(src, dst);
 }
 
 // A folder link in the target leads out of it: the backup removes the link but deletes nothing

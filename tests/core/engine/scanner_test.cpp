@@ -1,14 +1,14 @@
 #include "engine/scanner.h"
-#include "platform/paths.h"
-
-#include "recorder.h"
-#include "support/filetime.h"
-#include "support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "platform/paths.h"
+#include "recorder.h"
+#include "support/filetime.h"
+#include "support/tempdir.h"
 
 namespace corvane::engine {
 namespace {
@@ -253,6 +253,60 @@ TEST_F(Scanner, TransferSelectsNewAndNewerFiles) {
             EXPECT_FALSE(s.overwritesOrDeletes);
             EXPECT_EQ(s.copyBytes, c.taken ? 3.0 : 0.0);
         }
+    }
+}
+
+// The collection merges a record of each side; what it finds must be what listing the whole
+// target and taking off what the source has finds, in the same order.
+TEST(ComparisonOfRecords, FindsWhatListingTheWholeTargetFinds) {
+    struct Item {
+        const char* path;  // a trailing "/" makes an empty folder
+        const char* bytes = "1";
+        std::int64_t ms = 1600000000000;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> source, target;
+    };
+    const std::int64_t t = 1600000000000;
+    const Case cases[] = {
+        {"same, changed, older, newer, new and extra files at two depths",
+         {{"same"},
+          {"size", "12"},
+          {"older", "1", t + 5},
+          {"newer", "1", t - 5},
+          {"new"},
+          {"sub/same"},
+          {"sub/new"}},
+         {{"same"}, {"size", "123"}, {"older"}, {"newer"}, {"extra"}, {"sub/same"}, {"sub/extra"}}},
+        {"folders on one side only, with and without contents",
+         {{"a/b/f"}, {"empty/"}, {"both/"}},
+         {{"x/y/old"}, {"x/z/"}, {"gone/"}, {"both/"}, {"both/inner/deep/f"}}},
+        {"a file where the other side has a folder",
+         {{"f"}, {"d/inner"}, {"e/"}},
+         {{"f/inner"}, {"f/g/h"}, {"d"}, {"e"}}},
+        {"names in every order: case, punctuation, beyond ASCII",
+         {{"B"}, {"a"}, {"_u"}, {"\xc3\xa9"}, {"m/n"}, {"Z"}},
+         {{"b"}, {"A"}, {"_u", "22"}, {"\xc3\xa9", "22"}, {"z\xc3\xa9/f"}, {"M/o"}, {"~"}}},
+        {"only the target has a tree", {}, {{"t/u/v/w/f"}, {"t/u/g"}, {"t/h"}, {"u"}}},
+        {"only the source has a tree", {{"a/b/c/f"}, {"g"}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane::test::TempDir d;
+        const std::string src = d / "src";
+        const std::string dst = d / "dst";
+        for (const auto& [root, items] : {std::pair{src, c.source}, std::pair{dst, c.target}}) {
+            fs::create_directories(root);
+            for (const Item& item : items) {
+                const std::string path = platform::JoinPath(root, item.path);
+                if (path.back() == '/')
+                    fs::create_directories(path);
+                else
+                    MakeFile(path, item.bytes, item.ms);
+            }
+        }
+        test::ExpectRecordsCompareAsListings(src, dst);
     }
 }
 

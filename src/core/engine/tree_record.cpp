@@ -1,9 +1,10 @@
-#include "engine/source_record.h"
+#include "engine/tree_record.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/scanner.h"
+#include "platform/fileops.h"
 #include "platform/paths.h"
 
 namespace corvane::engine {
@@ -36,7 +37,7 @@ constexpr size_t kMaxNumber = 10;
 
 // An entry: its kind (1 byte), the name's length and the name, and for a file its size and
 // time (8 bytes). An entry never spans two blocks.
-void SourceRecord::Put(Kind kind, std::string_view name, const platform::FileStamp* stamp) {
+void TreeRecord::Put(Kind kind, std::string_view name, const platform::FileStamp* stamp) {
     const size_t need = 1 + kMaxNumber + name.size() + (stamp ? kMaxNumber + 8 : 0);
     if (m_blocks.empty() || m_blocks.back().used + need > m_blocks.back().capacity) {
         Block block;
@@ -59,9 +60,12 @@ void SourceRecord::Put(Kind kind, std::string_view name, const platform::FileSta
     b.used += static_cast<size_t>(p - start);
 }
 
-void SourceRecord::Walk(const std::string& root) {
+void TreeRecord::Walk(const std::string& root, bool removeStale) {
     m_blocks.clear();
     m_unreadable.clear();
+    m_linkedFolders.clear();
+    m_files = m_folders = 0;
+    m_bytes = 0;
     platform::FolderReader reader(root);
     m_opened = reader.ok();
     if (!m_opened) {
@@ -70,21 +74,37 @@ void SourceRecord::Walk(const std::string& root) {
     }
     std::vector<platform::FolderId> onPath{reader.id()};
     std::string path = root;
-    m_complete = WalkFolder(reader, path, onPath);
+    m_complete = WalkFolder(reader, path, onPath, removeStale);
 }
 
-bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
-                              std::vector<platform::FolderId>& onPath) {
-    std::vector<platform::DirEntry> entries;
-    const bool complete = ReadFolder(reader, entries);
-    for (const platform::DirEntry& entry : entries) {
+bool TreeRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
+                            std::vector<platform::FolderId>& onPath, bool removeStale) {
+    FolderListing listing;
+    std::vector<std::string> stale;
+    const bool complete = ReadFolder(reader, listing, removeStale ? &stale : nullptr);
+    const size_t length = path.size();
+    // What a killed run left behind goes as the walk meets it.
+    for (const std::string& name : stale) {
+        path += platform::kPathSeparator;
+        path += name;
+        platform::FileDelete(path);
+        path.resize(length);
+    }
+    // Known before any entry, so that a comparison knows on entering the folder that what it
+    // lacks must be asked for.
+    if (!complete) Put(Kind::Incomplete, {}, nullptr);
+    for (size_t i = 0; i < listing.Count(); ++i) {
+        const FolderListing::Entry entry = listing[i];
         if (entry.kind == platform::EntryKind::File) {
             Put(entry.stamp.link ? Kind::Link : Kind::File, entry.name, &entry.stamp);
+            ++m_files;
+            m_bytes += static_cast<double>(entry.stamp.size);
             continue;
         }
-        const size_t length = path.size();
+        ++m_folders;
         path += platform::kPathSeparator;
         path += entry.name;
+        if (entry.link) m_linkedFolders.push_back(path);
         platform::FolderReader sub(reader, entry.name, path);
         if (!sub.ok()) {
             Put(Kind::UnreadableFolder, entry.name, nullptr);
@@ -94,7 +114,7 @@ bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
         } else {
             Put(Kind::Folder, entry.name, nullptr);
             onPath.push_back(sub.id());
-            if (!WalkFolder(sub, path, onPath)) Put(Kind::Incomplete, {}, nullptr);
+            WalkFolder(sub, path, onPath, removeStale);
             onPath.pop_back();
             Put(Kind::End, {}, nullptr);
         }
@@ -104,7 +124,7 @@ bool SourceRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
     return complete;
 }
 
-SourceRecord::Entry SourceRecord::Reader::Next() {
+TreeRecord::Entry TreeRecord::Reader::Next() {
     const auto& blocks = m_record.m_blocks;
     while (m_block < blocks.size() && m_offset >= blocks[m_block].used) {
         ++m_block;

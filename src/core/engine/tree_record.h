@@ -11,19 +11,20 @@
 
 namespace corvane::engine {
 
-// A walk of a source tree kept in memory: every entry that the walk does not pass over, in name
-// order (NameLess) within each folder, depth first. Recording the source side on a
-// second thread while the first walks the target side halves the time of a collection, whose
-// cost is the system calls of the two walks; the comparison then runs on the record exactly as
-// it would have run on the folders.
-class SourceRecord {
+// A walk of a folder tree kept in memory: every entry that the walk does not pass over, in name
+// order (NameLess) within each folder, depth first, at a few bytes more than its name. A
+// collection records the source side on a second thread while the first records the target
+// side, since the system calls of the two walks are what it costs; the comparison then merges
+// the two records folder by folder, as two lists in the same order, without asking the file
+// system again or building a path for a file that is the same on both sides.
+class TreeRecord {
 public:
     enum class Kind : std::uint8_t {
         File,
         Folder,            // a folder that was walked: its entries follow, then End
         CycleFolder,       // a folder met again below itself (a link cycle): not entered
         UnreadableFolder,  // a folder that could not be opened
-        Incomplete,        // reading the folder in hand failed before its end (just before its End)
+        Incomplete,        // reading the folder in hand failed before its end (its first entry)
         End,
         Link,  // a symbolic link, kept as a link (its stamp is the link's own)
     };
@@ -34,8 +35,9 @@ public:
     };
 
     // Walks the folder (a root without its trailing separator). Nothing is recorded when it
-    // cannot be opened.
-    void Walk(const std::string& root);
+    // cannot be opened. With `removeStale` the temporary files that a killed run left behind
+    // (platform::IsStaleTemporaryName) are deleted as the walk meets them.
+    void Walk(const std::string& root, bool removeStale = false);
     // Whether the root could be opened, and whether it was read to its end.
     bool opened() const { return m_opened; }
     bool complete() const { return m_complete; }
@@ -45,14 +47,22 @@ public:
         return m_unreadable;
     }
 
+    // What the walk met: files (links included) with their bytes, and folders of every kind.
+    std::int64_t files() const { return m_files; }
+    std::int64_t folders() const { return m_folders; }
+    double bytes() const { return m_bytes; }
+    // The folders that the walk entered through a link (Windows: symbolic links and junctions
+    // to folders; on POSIX links are never entered), full paths in the order of the walk.
+    const std::vector<std::string>& linkedFolders() const { return m_linkedFolders; }
+
     // Reads the record from its start; Next() gives End after the last entry too.
     class Reader {
     public:
-        explicit Reader(const SourceRecord& record) : m_record(record) {}
+        explicit Reader(const TreeRecord& record) : m_record(record) {}
         Entry Next();
 
     private:
-        const SourceRecord& m_record;
+        const TreeRecord& m_record;
         size_t m_block = 0;
         size_t m_offset = 0;
     };
@@ -60,7 +70,7 @@ public:
 private:
     // False when reading the folder failed before its end.
     bool WalkFolder(platform::FolderReader& reader, std::string& path,
-                    std::vector<platform::FolderId>& onPath);
+                    std::vector<platform::FolderId>& onPath, bool removeStale);
     void Put(Kind kind, std::string_view name, const platform::FileStamp* stamp);
 
     static constexpr size_t kBlockSize = 1 << 20;
@@ -71,6 +81,10 @@ private:
     };
     std::vector<Block> m_blocks;
     std::vector<std::pair<std::string, std::string>> m_unreadable;
+    std::vector<std::string> m_linkedFolders;
+    std::int64_t m_files = 0;
+    std::int64_t m_folders = 0;
+    double m_bytes = 0;
     bool m_opened = false;
     bool m_complete = false;
 };
