@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -93,20 +94,16 @@ RunResult SyncEngine::Run(JobKind job) {
     return job == JobKind::Transfer ? RunTransferSteps() : RunBackupOrRestore(job);
 }
 
-// The files of a step are carried across by worker threads, each taking the next item of the
-// list as it comes free; the job thread hands their outcomes on in list order (done, failed,
-// bar and speed), so that the observer hears only from it, and the lists and the protocol read
-// as they would from one thread. A stop lets every worker finish the file in hand and take no
-// other; what the workers carried across before they saw it is reported all the same.
-bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
-                             const platform::LocalDateTime& start, double& bytes) {
-    const PairList& list = *step.list;
-    const size_t n = list.Count();
-
+// The items of a step are done by worker threads, each taking the next item of the list as it
+// comes free; the job thread hands their outcomes on in list order, so that the observer hears
+// only from it, and the lists and the protocol read as they would from one thread. A stop lets
+// every worker finish the item in hand and take no other; what the workers did before they saw
+// it is reported all the same.
+bool SyncEngine::RunOnFileWorkers(size_t n, const ItemWork& doItem, const ItemReport& report) {
     struct Outcome {
         bool ready = false;
         bool begun = true;  // false: left unbegun by a stop
-        bool carried = false;
+        bool done = false;
         std::string reason;
     };
     std::mutex mutex;
@@ -117,31 +114,6 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
     unsigned running = 0;
     size_t next = 0;  // the next item to take
 
-    // The old data of replacements is deleted beside the copying; all of it is gone before
-    // the step ends (whatever way it ends).
-    platform::OldDataDeleter oldData;
-    auto carry = [&](size_t i, std::string& reason) {
-        const std::string from = list.From(i);
-        const std::string to = list.To(i);
-        // A moved file replaces an older copy in the target: the collection chose it because
-        // the target has none or an older one.
-        return step.move ? platform::FileMove(from, to, &reason, true, RootOf(to))
-                         : platform::FileCopy(from, to, &reason, RootOf(to), &oldData);
-    };
-    auto report = [&](size_t i, const Outcome& outcome) {
-        bytes += static_cast<double>(list.Size(i));
-        const std::int64_t done = Megabytes(bytes);
-        const std::string item = step.byTarget ? list.To(i) : list.From(i);
-        if (outcome.carried) {
-            if (step.touchFolders) Touch(platform::ParentFolder(list.To(i)));
-            m_observer.ItemDone(job, step.work, item);
-        } else {
-            WriteFailure(job, FailureText(step.failure, item, outcome.reason), item,
-                         outcome.reason);
-        }
-        SetBarPosition(job, done);
-        if (i % kSpeedCadence == 0) UpdateSpeed(job, start, done, step.format);
-    };
     // A worker takes a run of items at a time, so that the workers are seldom in one folder
     // at once (files created side by side in one folder wait for each other in the system);
     // runs of one item where the list is short. A worker takes its next run only while fewer
@@ -182,7 +154,7 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
                 reason.clear();
                 if (begun) {
                     lock.unlock();
-                    carried = carry(i, reason);
+                    carried = doItem(i, reason);
                     lock.lock();
                 }
                 const size_t slot = i - reported;
@@ -220,12 +192,12 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
         }
     }
     if (threads.empty()) {
-        // One file at a time on the job's own thread.
-        Outcome outcome;
+        // One item at a time on the job's own thread.
+        std::string reason;
         for (size_t i = 0; i < n; ++i) {
-            outcome.reason.clear();
-            outcome.carried = carry(i, outcome.reason);
-            report(i, outcome);
+            reason.clear();
+            const bool done = doItem(i, reason);
+            report(i, done, reason);
             if (m_state.stopFlag.load()) return false;
         }
         return true;
@@ -248,12 +220,42 @@ bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
         lock.unlock();
         if (wakeWorkers) roomFree.notify_all();
         for (size_t k = 0; k < batch.size(); ++k)
-            if (batch[k].begun) report(first + k, batch[k]);
+            if (batch[k].begun) report(first + k, batch[k].done, batch[k].reason);
         lock.lock();
     }
     lock.unlock();
     for (std::thread& thread : threads) thread.join();
     return !m_state.stopFlag.load();
+}
+
+bool SyncEngine::RunFileStep(JobKind job, const FileStep& step,
+                             const platform::LocalDateTime& start, double& bytes) {
+    const PairList& list = *step.list;
+    // The old data of replacements is deleted beside the copying; all of it is gone before
+    // the step ends (whatever way it ends).
+    platform::OldDataDeleter oldData;
+    auto carry = [&](size_t i, std::string& reason) {
+        const std::string from = list.From(i);
+        const std::string to = list.To(i);
+        // A moved file replaces an older copy in the target: the collection chose it because
+        // the target has none or an older one.
+        return step.move ? platform::FileMove(from, to, &reason, true, RootOf(to))
+                         : platform::FileCopy(from, to, &reason, RootOf(to), &oldData);
+    };
+    auto report = [&](size_t i, bool carried, const std::string& reason) {
+        bytes += static_cast<double>(list.Size(i));
+        const std::int64_t done = Megabytes(bytes);
+        const std::string item = step.byTarget ? list.To(i) : list.From(i);
+        if (carried) {
+            if (step.touchFolders) Touch(platform::ParentFolder(list.To(i)));
+            m_observer.ItemDone(job, step.work, item);
+        } else {
+            WriteFailure(job, FailureText(step.failure, item, reason), item, reason);
+        }
+        SetBarPosition(job, done);
+        if (i % kSpeedCadence == 0) UpdateSpeed(job, start, done, step.format);
+    };
+    return RunOnFileWorkers(list.Count(), carry, report);
 }
 
 RunResult SyncEngine::RunBackupOrRestore(JobKind job) {
@@ -269,24 +271,29 @@ RunResult SyncEngine::RunBackupOrRestore(JobKind job) {
     if (!s.filesToDelete.Empty()) {
         s.undeletableFiles.Clear();
         std::vector<std::string> reasons;
-        std::string reason;
         BeginStep(job, Step::DeleteFiles);
-        const auto n = static_cast<std::int64_t>(s.filesToDelete.Count());
-        SetBar(job, 0, n - 1);
-        for (std::int64_t i = 0; i < n; ++i) {
-            SetBarPosition(job, i);
-            path.assign(s.filesToDelete.Line(static_cast<size_t>(i)));
-            const std::string_view root = RootOf(path);
-            platform::ClearFileAttributes(path, root);
-            if (platform::FileDelete(path, &reason, root) || Gone(path)) {
+        const size_t n = s.filesToDelete.Count();
+        SetBar(job, 0, static_cast<std::int64_t>(n) - 1);
+        // Freeing a file's data mostly waits on the system: the file workers delete side by
+        // side.
+        auto erase = [&](size_t i, std::string& reason) {
+            const std::string file = s.filesToDelete.Line(i);
+            const std::string_view root = RootOf(file);
+            platform::ClearFileAttributes(file, root);
+            return platform::FileDelete(file, &reason, root) || Gone(file);
+        };
+        auto report = [&](size_t i, bool deleted, const std::string& reason) {
+            SetBarPosition(job, static_cast<std::int64_t>(i));
+            path.assign(s.filesToDelete.Line(i));
+            if (deleted) {
                 Touch(platform::ParentFolder(path));
                 m_observer.ItemDone(job, WorkKind::Delete, path);
             } else {
                 s.undeletableFiles.Add(path);
                 reasons.push_back(reason);
             }
-            if (s.stopFlag.load()) return Stopped(job);
-        }
+        };
+        if (!RunOnFileWorkers(n, erase, report)) return Stopped(job);
         if (!s.undeletableFiles.Empty()) {
             Write(job, "The following file(s) could not be deleted - access denied.");
             for (size_t i = 0; i < s.undeletableFiles.Count(); ++i) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -140,6 +141,13 @@ private:
         bool touchFolders;         // the target folders take their sources' times afterwards
         SpeedFormat format;
     };
+    // Does items 0..n-1 by `doItem` (true: done; else the reason) on the file workers, and
+    // hands every begun item's outcome to `report` on the job's thread, in list order. A stop
+    // lets the items in hand finish (they are reported) and begins no other. False when a stop
+    // was requested.
+    using ItemWork = std::function<bool(size_t, std::string&)>;
+    using ItemReport = std::function<void(size_t, bool, const std::string&)>;
+    bool RunOnFileWorkers(size_t n, const ItemWork& doItem, const ItemReport& report);
     // False when a stop was requested. `bytes` counts the bytes carried across by the steps of
     // the execution so far.
     bool RunFileStep(JobKind job, const FileStep& step, const platform::LocalDateTime& start,

@@ -194,6 +194,80 @@ TEST_F(ExecutionWorkers, AStopAtAnyPointLeavesTargetListsAndProtocolInStep) {
     }
 }
 
+// The same for a stop among deletions: what was reported deleted is gone, the rest is in place
+// and listed, and the next run deletes exactly the rest.
+TEST_F(ExecutionWorkers, AStopAmongDeletionsLeavesTheRestInPlaceAndListed) {
+    constexpr int kExtra = 40;
+    auto extraName = [](int i) {
+        return "d" + std::to_string(i % 4) + "/x" + std::to_string(100 + i);
+    };
+    struct Case {
+        unsigned workers;
+        int stopAfter;
+    };
+    const Case cases[] = {{1, 3}, {2, 1}, {2, 17}, {2, 40}, {3, 9}, {4, 25}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("workers " + std::to_string(c.workers) + ", stop after " +
+                     std::to_string(c.stopAfter));
+        fs::remove_all(dir / "src");
+        fs::remove_all(dir / "dst");
+        for (int i = 0; i < 4; ++i) {
+            const std::string kept = "d" + std::to_string(i) + "/kept";
+            MakeFile(S(kept), "kept", 1600000000000);
+            MakeFile(T(kept), "kept", 1600000000000);
+        }
+        for (int i = 0; i < kExtra; ++i) MakeFile(T(extraName(i)), "extra");
+        engine.SetFileWorkers(c.workers);
+        ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+        const JobState& state = engine.state();
+        Items planned;
+        for (size_t i = 0; i < state.filesToDelete.Count(); ++i)
+            planned.push_back(state.filesToDelete.Line(i));
+        ASSERT_EQ(planned.size(), static_cast<size_t>(kExtra));
+
+        Items done;
+        recorder.onItem = [&](JobKind, WorkKind work, std::string_view item) {
+            if (work != WorkKind::Delete) return;
+            done.emplace_back(item);
+            if (static_cast<int>(done.size()) == c.stopAfter) engine.RequestStop();
+        };
+        EXPECT_EQ(engine.RunBackup().end, JobEnd::Stopped);
+        recorder.onItem = nullptr;
+
+        // Reported in list order, the ones in hand at the stop after the first stopAfter.
+        ASSERT_GE(done.size(), static_cast<size_t>(c.stopAfter));
+        EXPECT_EQ(Items(done.begin(), done.begin() + c.stopAfter),
+                  Items(planned.begin(), planned.begin() + c.stopAfter));
+        size_t at = 0;
+        for (const std::string& item : done) {
+            while (at < planned.size() && planned[at] != item) ++at;
+            ASSERT_LT(at++, planned.size()) << item << " reported out of order";
+        }
+        const std::set<std::string> deleted(done.begin(), done.end());
+        Items left;
+        for (const std::string& file : planned) {
+            EXPECT_EQ(fs::exists(file), deleted.count(file) == 0) << file;
+            if (deleted.count(file) == 0) left.push_back(file);
+        }
+        EXPECT_EQ(Sorted(recorder.boxesAtStop[{JobKind::Backup, WorkKind::Delete}]), Sorted(left));
+        EXPECT_EQ(recorder.failures[JobKind::Backup], 0);
+
+        if (left.empty()) {
+            EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
+            continue;
+        }
+        ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+        Items again;
+        for (size_t i = 0; i < state.filesToDelete.Count(); ++i)
+            again.push_back(state.filesToDelete.Line(i));
+        EXPECT_EQ(Sorted(again), Sorted(left));
+        const RunResult second = engine.RunBackup();
+        EXPECT_EQ(second.end, JobEnd::Completed);
+        EXPECT_FALSE(second.failed);
+        EXPECT_EQ(engine.CollectBackup(Backup()), JobEnd::NothingToDo);
+    }
+}
+
 #ifndef _WIN32
 // Files that fail among files that go: each failure line and each item done names its own
 // file, in list order, whichever worker came first.
