@@ -77,17 +77,26 @@ fresh() { rm -rf "$work/dst"; sync; cat "$work/src"/d00/s00/* >/dev/null; }
 # One unmeasured run each to warm the caches.
 fresh; "$driver" "$work/task.cvd" >/dev/null
 window_totals=() gaps=() runner_totals=() headless_totals=() idle_gaps=() ratios=()
+gui_cpus=() window_cpus=() runner_cpus=()
+TIMEFORMAT='%3R %3U %3S'
+field() { sed -E "s/.*$1=([0-9]+).*/\1/" <<<"$2"; }
 for run in $(seq "$runs"); do
   fresh
   line=$("$driver" "$work/task.cvd")
   echo "window   run $run: $line"
-  window_totals+=("$(sed -E 's/.*total_ms=([0-9]+).*/\1/' <<<"$line")")
-  gaps+=("$(sed -E 's/.*max_gap_ms=([0-9]+).*/\1/' <<<"$line")")
+  window_totals+=("$(field total_ms "$line")")
+  gaps+=("$(field max_gap_ms "$line")")
+  gui_cpus+=("$(field gui_cpu_ms "$line")")
+  window_cpus+=("$(field cpu_ms "$line")")
   if [ -n "$runner" ]; then
     fresh
-    start=$(ms); "$runner" "$work/task.cvd" >/dev/null; end=$(ms)
-    echo "runner   run $run: total_ms=$((end - start))"
+    start=$(ms)
+    times=$( { time "$runner" "$work/task.cvd" >/dev/null 2>&1; } 2>&1 )
+    end=$(ms)
+    cpu=$(awk '{printf "%d", ($2 + $3) * 1000}' <<<"$times")
+    echo "runner   run $run: total_ms=$((end - start)) cpu_ms=$cpu"
     runner_totals+=("$((end - start))")
+    runner_cpus+=("$cpu")
     ratios+=("$(awk "BEGIN {printf \"%.3f\", ${window_totals[-1]} / $((end - start))}")")
   fi
   fresh
@@ -105,11 +114,14 @@ echo "== $files files, median of $runs runs"
 verdict() { awk "BEGIN {print ($1) ? \"met\" : \"NOT met\"}"; }
 gap=$(max "${gaps[@]}")
 echo "window:   ${w} ms, longest event-loop gap ${gap} ms (target: <= 50 ms: $(verdict "$gap <= 50"))"
+echo "          CPU: the window's thread $(median "${gui_cpus[@]}") ms, the whole process $(median "${window_cpus[@]}") ms"
 echo "headless: ${h} ms (the engine alone, in the driver); window/headless = $(awk "BEGIN {printf \"%.2f\", $w / $h}")"
 echo "          an idle event loop beside it: longest gap $(max "${idle_gaps[@]}") ms (what the machine's load costs any loop)"
 if [ -n "$runner" ]; then
   r=$(median "${runner_totals[@]}")
   echo "runner:   ${r} ms (corvane-run); window/runner = $(awk "BEGIN {printf \"%.2f\", $w / $r}")"
+  rc=$(median "${runner_cpus[@]}")
+  echo "          CPU: $rc ms; window/runner = $(awk "BEGIN {printf \"%.2f\", $(median "${window_cpus[@]}") / $rc}")"
   # Each window run is followed at once by a runner run: the ratio of such a pair suffers less
   # from the machine's changing load than the ratio of the medians, so the target is judged on it.
   paired=$(median "${ratios[@]}")

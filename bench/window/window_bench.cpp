@@ -7,18 +7,13 @@
 //   corvane-window-bench [--headless] [--screens DIR] TASK.cvd
 //
 // Prints one line: collect_ms=... execute_ms=... total_ms=... max_gap_ms=... (and when the
-// longest gap came, how many gaps were over 50 ms, how many ticks there were).
+// longest gap came, how many gaps were over 50 ms, how many ticks there were), and the CPU
+// time of the job: the window's thread alone (gui_cpu_ms) and the whole process (cpu_ms).
 // --screens DIR takes screenshots of the X display (ImageMagick's import) while the backup is
 // reviewed, in the middle of the execution and after it; only for runs under an X server, and
 // not for measuring (the screenshots cost the machine time).
 
-#include "engine/sync_engine.h"
-#include "gui/backuppage.h"
-#include "gui/dialogs.h"
-#include "gui/jobcontroller.h"
-#include "gui/listbox.h"
-#include "gui/mainwindow.h"
-#include "tasks/definitionfile.h"
+#include <sys/resource.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,10 +22,18 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTimer>
-
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <thread>
+
+#include "engine/sync_engine.h"
+#include "gui/backuppage.h"
+#include "gui/dialogs.h"
+#include "gui/jobcontroller.h"
+#include "gui/listbox.h"
+#include "gui/mainwindow.h"
+#include "tasks/definitionfile.h"
 
 using namespace corvane;
 
@@ -47,6 +50,40 @@ public:
     std::optional<QString> inputText(QWidget*, const gui::InputRequest&) override { return {}; }
     bool print(QWidget*, QPrinter&) override { return false; }
     int exec(QDialog&) override { return 0; }
+};
+
+// CPU time in milliseconds: of the calling thread, and of the whole process.
+qint64 ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+qint64 ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) {
+        return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_usec / 1000;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The CPU time spent since Start(), of the window's thread and of the process.
+class CpuMeter {
+public:
+    void Start() {
+        m_thread = ThreadCpuMs();
+        m_process = ProcessCpuMs();
+    }
+    QString Text() const {
+        return QStringLiteral("gui_cpu_ms=%1 cpu_ms=%2")
+            .arg(ThreadCpuMs() - m_thread)
+            .arg(ProcessCpuMs() - m_process);
+    }
+
+private:
+    qint64 m_thread = 0;
+    qint64 m_process = 0;
 };
 
 // The gaps between the ticks of a 10 ms timer: how long the event loop was kept from running.
@@ -99,11 +136,13 @@ int Headless(int argc, char* argv[], const std::string& file) {
     }
     QCoreApplication app(argc, argv);
     GapMeter meter;
+    CpuMeter cpu;
     qint64 collect = 0;
     qint64 total = 0;
     std::thread worker;
     QTimer::singleShot(500, [&] {
         meter.Start();
+        cpu.Start();
         worker = std::thread([&] {
             engine::JobObserver quiet;
             engine::SyncEngine engine(quiet);
@@ -122,9 +161,9 @@ int Headless(int argc, char* argv[], const std::string& file) {
     QCoreApplication::exec();
     worker.join();
     meter.Stop();
-    std::printf("collect_ms=%lld execute_ms=%lld total_ms=%lld %s\n",
+    std::printf("collect_ms=%lld execute_ms=%lld total_ms=%lld %s %s\n",
                 static_cast<long long>(collect), static_cast<long long>(total - collect),
-                static_cast<long long>(total), qPrintable(meter.Text()));
+                static_cast<long long>(total), qPrintable(meter.Text()), qPrintable(cpu.Text()));
     return 0;
 }
 
@@ -172,6 +211,7 @@ int main(int argc, char* argv[]) {
     };
 
     GapMeter meter;
+    CpuMeter cpu;
 
     QElapsedTimer clock;
     qint64 collect = 0;
@@ -218,9 +258,10 @@ int main(int argc, char* argv[]) {
         const qint64 total = clock.elapsed();
         meter.Stop();
         middle.stop();
-        std::printf("collect_ms=%lld execute_ms=%lld total_ms=%lld %s\n",
+        std::printf("collect_ms=%lld execute_ms=%lld total_ms=%lld %s %s\n",
                     static_cast<long long>(collect), static_cast<long long>(total - collect),
-                    static_cast<long long>(total), qPrintable(meter.Text()));
+                    static_cast<long long>(total), qPrintable(meter.Text()),
+                    qPrintable(cpu.Text()));
         std::fflush(stdout);
         // The window repaints after the last events; the picture waits for that.
         QTimer::singleShot(screens.isEmpty() ? 0 : 1000, [&] { screenshot("done"); });
@@ -240,6 +281,7 @@ int main(int argc, char* argv[]) {
         if (calm.elapsed() < 300 && waited.elapsed() < 10000) return;
         settle.stop();
         meter.Start();
+        cpu.Start();
         clock.start();
         if (!window.onCollectBackup()) {
             std::fprintf(stderr, "the task has no entries\n");
