@@ -1,5 +1,10 @@
 #include "gui/listbox.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/paths.h"
@@ -7,34 +12,50 @@
 
 namespace corvane::gui {
 
-ListContent::ListContent(std::vector<std::string> lines)
+namespace {
+
+// Whether the platform's path keys differ from the paths (they fold letter case on Windows):
+// then a line is hashed by its key, else by its bytes, without a copy.
+bool KeysDifferFromPaths() {
+    static const bool differ = platform::PathKey("A") != "A";
+    return differ;
+}
+
+size_t KeyHash(std::string_view path) {
+    if (!KeysDifferFromPaths()) return std::hash<std::string_view>{}(path);
+    return std::hash<std::string>{}(platform::PathKey(path));
+}
+
+}  // namespace
+
+ListContent::ListContent(const std::vector<std::string>& lines) : ListContent(TextBatch(lines)) {}
+
+ListContent::ListContent(TextBatch lines)
     : m_lines(std::move(lines)),
       m_next(m_lines.size(), -1),
       m_previous(m_lines.size(), -1),
       m_taken(m_lines.size(), false) {
-    const auto n = static_cast<std::int64_t>(m_lines.size());
-    std::vector<std::string_view> keys;
-    keys.reserve(m_lines.size());
-    for (size_t slot = 0; slot < m_lines.size(); ++slot) {
-        const std::string_view line = m_lines[slot];
-        std::string key = platform::PathKey(line);
-        if (key == line) {
-            keys.emplace_back(line);
-        } else {
-            m_foldedKeys.push_back(std::move(key));
-            keys.emplace_back(m_foldedKeys.back());
-        }
-    }
-    m_first.reserve(m_lines.size());
+    size_t buckets = 2;
+    while (buckets < 2 * m_lines.size()) buckets *= 2;
+    m_first.assign(buckets, 0);
     // Backwards, so that each key ends up with its first slot and a chain in list order.
-    for (std::int64_t slot = n - 1; slot >= 0; --slot) {
-        auto [it, inserted] = m_first.try_emplace(keys[static_cast<size_t>(slot)], slot);
-        if (!inserted) {
-            m_next[static_cast<size_t>(slot)] = it->second;
-            m_previous[static_cast<size_t>(it->second)] = slot;
-            it->second = slot;
+    for (auto slot = static_cast<std::int64_t>(m_lines.size()) - 1; slot >= 0; --slot) {
+        std::int64_t& first = m_first[Bucket(m_lines[static_cast<size_t>(slot)])];
+        if (first != 0) {
+            m_next[static_cast<size_t>(slot)] = first - 1;
+            m_previous[static_cast<size_t>(first - 1)] = slot;
         }
+        first = slot + 1;
     }
+}
+
+size_t ListContent::Bucket(std::string_view path) const {
+    const size_t mask = m_first.size() - 1;
+    size_t bucket = KeyHash(path) & mask;
+    while (m_first[bucket] != 0 &&
+           !platform::PathsEqual(m_lines[static_cast<size_t>(m_first[bucket] - 1)], path))
+        bucket = (bucket + 1) & mask;
+    return bucket;
 }
 
 std::int64_t ListContent::TakeFirst(std::string_view path) {
@@ -46,12 +67,16 @@ std::int64_t ListContent::TakeFirst(std::string_view path) {
                       platform::PathsEqual(m_lines[at], path) &&
                       (m_previous[at] < 0 || m_taken[static_cast<size_t>(m_previous[at])]);
     if (!next) {
-        const auto it = m_first.find(platform::PathKey(path));
-        if (it == m_first.end()) return -1;
-        slot = it->second;
-        while (slot >= 0 && m_taken[static_cast<size_t>(slot)])
+        std::int64_t& first = m_first[Bucket(path)];
+        if (first == 0) return -1;
+        slot = first - 1;
+        std::int64_t last = slot;
+        while (slot >= 0 && m_taken[static_cast<size_t>(slot)]) {
+            last = slot;
             slot = m_next[static_cast<size_t>(slot)];
-        it->second = slot;
+        }
+        // A key all of whose lines are taken keeps its last one: the bucket stays the key's.
+        first = (slot >= 0 ? slot : last) + 1;
         if (slot < 0) return -1;
     }
     m_taken[static_cast<size_t>(slot)] = true;
@@ -171,18 +196,21 @@ void ListBoxModel::removeFirstEqual(const TextBatch& paths) {
 }
 
 ListBox::ListBox(const QString& name, const QColor& color, QWidget* parent)
-    : QListView(parent), m_model(new ListBoxModel(this)) {
+    : QAbstractItemView(parent), m_model(new ListBoxModel(this)) {
     setObjectName(name);
     setModel(m_model);
-    // One line height for all: the view then never measures the lines it does not show.
-    setUniformItemSizes(true);
     setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A path too long for the box keeps its file name in sight.
     setTextElideMode(Qt::ElideMiddle);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::Base, Qt::white);
     setPalette(palette);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ListBox::RowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ListBox::RowsChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ListBox::RowsChanged);
 }
 
 QStringList ListBox::items() const {
@@ -190,6 +218,173 @@ QStringList ListBox::items() const {
     result.reserve(count());
     for (int row = 0; row < count(); ++row) result << item(row);
     return result;
+}
+
+int ListBox::RowHeight() const {
+    if (m_rowHeight > 0) return m_rowHeight;
+    // As high as the first row would be drawn; an empty box measures a line of its font.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex first = m_model->index(0);
+    const int height = first.isValid() ? itemDelegate()->sizeHint(option, first).height() : 0;
+    if (height > 0) {
+        m_rowHeight = height;
+        return height;
+    }
+    return std::max(fontMetrics().height(), 1);
+}
+
+int ListBox::RowsInSight() const {
+    return std::max(viewport()->height() / RowHeight(), 1);
+}
+
+int ListBox::topRow() const {
+    return verticalScrollBar()->value();
+}
+
+int ListBox::verticalOffset() const {
+    return topRow() * RowHeight();
+}
+
+QRect ListBox::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != m_model) return {};
+    const int height = RowHeight();
+    return {0, (index.row() - topRow()) * height, viewport()->width(), height};
+}
+
+QModelIndex ListBox::indexAt(const QPoint& point) const {
+    if (point.y() < 0 || point.x() < 0 || point.x() >= viewport()->width()) return {};
+    const int row = topRow() + point.y() / RowHeight();
+    return row < count() ? m_model->index(row) : QModelIndex();
+}
+
+void ListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid()) return;
+    const int row = index.row();
+    const int top = topRow();
+    const int rows = RowsInSight();
+    switch (hint) {
+        case PositionAtTop:
+            verticalScrollBar()->setValue(row);
+            break;
+        case PositionAtBottom:
+            verticalScrollBar()->setValue(row - rows + 1);
+            break;
+        case PositionAtCenter:
+            verticalScrollBar()->setValue(row - rows / 2);
+            break;
+        case EnsureVisible:
+            if (row < top)
+                verticalScrollBar()->setValue(row);
+            else if (row >= top + rows)
+                verticalScrollBar()->setValue(row - rows + 1);
+            break;
+    }
+}
+
+void ListBox::doItemsLayout() {
+    m_rowHeight = 0;
+    QAbstractItemView::doItemsLayout();
+}
+
+QModelIndex ListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = count();
+    if (rows == 0) return {};
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    int to = row;
+    switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            to = row < 0 ? 0 : row - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            to = row + 1;
+            break;
+        case MovePageUp:
+            to = row - RowsInSight();
+            break;
+        case MovePageDown:
+            to = row < 0 ? RowsInSight() - 1 : row + RowsInSight();
+            break;
+        case MoveHome:
+            to = 0;
+            break;
+        case MoveEnd:
+            to = rows - 1;
+            break;
+        case MoveLeft:
+        case MoveRight:
+            return current;
+    }
+    return m_model->index(std::clamp(to, 0, rows - 1));
+}
+
+void ListBox::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const int rows = count();
+    if (rows == 0) return;
+    const QRect area = rect.normalized();
+    const int height = RowHeight();
+    const int first = std::clamp(topRow() + area.top() / height, 0, rows - 1);
+    const int last = std::clamp(topRow() + area.bottom() / height, 0, rows - 1);
+    selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), command);
+}
+
+QRegion ListBox::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const QRect top = visualRect(m_model->index(range.top()));
+        const QRect bottom = visualRect(m_model->index(range.bottom()));
+        region += (top | bottom).intersected(viewport()->rect());
+    }
+    return region;
+}
+
+void ListBox::updateGeometries() {
+    const int rows = RowsInSight();
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setPageStep(rows);
+    verticalScrollBar()->setRange(0, std::max(count() - rows, 0));
+    QAbstractItemView::updateGeometries();
+}
+
+void ListBox::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void ListBox::RowsChanged() {
+    if (count() == 0) m_rowHeight = 0;
+    updateGeometries();
+    viewport()->update();
+}
+
+void ListBox::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_rowHeight = 0;
+    QAbstractItemView::changeEvent(event);
+}
+
+void ListBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int rows = count();
+    const int height = RowHeight();
+    const int top = topRow();
+    const int first = top + std::max(event->rect().top(), 0) / height;
+    const int last = std::min(top + event->rect().bottom() / height, rows - 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State base = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = hasFocus();
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        option.rect = QRect(0, (row - top) * height, viewport()->width(), height);
+        option.state = base;
+        if (selectionModel()->isSelected(index)) option.state |= QStyle::State_Selected;
+        if (focus && index == current) option.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(&painter, option, index);
+    }
 }
 
 }  // namespace corvane::gui

@@ -4,20 +4,18 @@
 // each one as its file is done, so the lines live in a model built for that: filling costs one
 // swap on the GUI thread (the content is prepared on the job's thread), and dropping "the first
 // line equal to X" costs O(log n) wherever the line stands, and nothing more than an index
-// step when it stands at the front, as it almost always does.
+// step when it stands at the front, as it almost always does. The view draws rows of one
+// height, so that neither a fill nor a removal makes it measure or place every row again.
 
-#include "gui/textbatch.h"
-
+#include <QAbstractItemView>
 #include <QAbstractListModel>
-#include <QListView>
-
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "gui/textbatch.h"
 
 namespace corvane::gui {
 
@@ -25,7 +23,8 @@ namespace corvane::gui {
 // path comparison. Built on any thread; afterwards owned and used by one thread.
 class ListContent {
 public:
-    explicit ListContent(std::vector<std::string> lines);
+    explicit ListContent(const std::vector<std::string>& lines);
+    explicit ListContent(TextBatch lines);
     ListContent(const ListContent&) = delete;
     ListContent& operator=(const ListContent&) = delete;
 
@@ -36,12 +35,16 @@ public:
     std::int64_t TakeFirst(std::string_view path);
 
 private:
+    // The bucket of the table that holds the lines equal to `path`, or the empty bucket where
+    // they would go.
+    size_t Bucket(std::string_view path) const;
+
     TextBatch m_lines;
-    // Keys that differ from their line (PathKey folds letter case on Windows).
-    std::deque<std::string> m_foldedKeys;
-    // Key -> its first slot not taken (or one taken before it: taken slots are skipped);
-    // next and previous slot with the same key.
-    std::unordered_map<std::string_view, std::int64_t> m_first;
+    // An open-addressing table over the lines' keys: per bucket 1 + the first slot of its key
+    // not taken (or one taken before it: taken slots are skipped), 0 for an empty bucket. The
+    // lines themselves are the keys, so the table holds no text of its own.
+    std::vector<std::int64_t> m_first;
+    // Next and previous slot with the same key.
     std::vector<std::int64_t> m_next;
     std::vector<std::int64_t> m_previous;
     std::vector<bool> m_taken;
@@ -84,8 +87,10 @@ private:
     std::int64_t m_removedBehindFront = 0;
 };
 
-// A list box of a job page: paths drawn in one colour on white.
-class ListBox : public QListView {
+// A list box of a job page: paths drawn in one colour on white, one row each, all rows as
+// high as the first. Rows can be selected and scrolled as in any list; drawing and placing
+// them costs what the rows in sight cost, however many rows there are.
+class ListBox : public QAbstractItemView {
     Q_OBJECT
 public:
     ListBox(const QString& name, const QColor& color, QWidget* parent = nullptr);
@@ -96,8 +101,35 @@ public:
     QStringList items() const;
     void clear() { m_model->clear(); }
 
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+    // The rows need no layout: where a row stands follows from its number.
+    void doItemsLayout() override;
+    // The row at the top of the box.
+    int topRow() const;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    int RowHeight() const;
+    // Rows that fit in the box, at least one.
+    int RowsInSight() const;
+    // The rows changed in number: the scroll bar follows, the rows in sight are drawn anew.
+    void RowsChanged();
+
     ListBoxModel* m_model;
+    mutable int m_rowHeight = 0;  // 0: to be measured
 };
 
 }  // namespace corvane::gui

@@ -1,13 +1,15 @@
 // The list boxes of the job pages: dropping "the first line equal to X" keeps the lines and the
-// view's rows exactly as a plain list would.
+// view's rows exactly as a plain list would; the box shows, scrolls to and selects the rows a
+// user points at, however many there are.
 
 #include "gui/listbox.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <random>
 
 using namespace corvane::gui;
@@ -37,6 +39,21 @@ QStringList Shown(const ListBoxModel& model) {
 
 using Batches = std::vector<std::vector<std::string>>;
 
+std::vector<std::string> Numbered(int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) lines.push_back("/data/file" + std::to_string(i));
+    return lines;
+}
+
+// Whether anything is drawn on the white of the box's picture between the heights `top` and
+// `bottom`.
+bool DrawsBetween(const QImage& picture, int top, int bottom) {
+    for (int y = std::max(top, 0); y < std::min(bottom, picture.height()); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) != QColor(Qt::white)) return true;
+    return false;
+}
+
 }  // namespace
 
 class ListBoxTest : public QObject {
@@ -48,6 +65,11 @@ private slots:
     void randomRemovalsMatchAPlainList();
     void linesDoneInOrderLeaveInOneRemovalPerBatch();
     void aNewContentReplacesTheOld();
+    void aRowScrolledToIsShownWhereTheBoxPointsAt_data();
+    void aRowScrolledToIsShownWhereTheBoxPointsAt();
+    void theScrollRangeFollowsTheRowsLeft();
+    void rowsAreSelectedByClickAndKeys();
+    void theRowsInSightAreDrawnAndNothingBelowThem();
 };
 
 void ListBoxTest::removalsMatchAPlainList_data() {
@@ -140,6 +162,110 @@ void ListBoxTest::aNewContentReplacesTheOld() {
     QCOMPARE(box.count(), 0);
     box.lines()->removeFirstEqual({"/c"});
     QCOMPARE(box.count(), 0);
+}
+
+void ListBoxTest::aRowScrolledToIsShownWhereTheBoxPointsAt_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("hint");
+    for (int row : {0, 1, 4999, 9998, 9999}) {
+        for (auto hint : {QAbstractItemView::EnsureVisible, QAbstractItemView::PositionAtTop,
+                          QAbstractItemView::PositionAtCenter, QAbstractItemView::PositionAtBottom})
+            QTest::addRow("row %d, hint %d", row, int(hint)) << row << int(hint);
+    }
+}
+
+void ListBoxTest::aRowScrolledToIsShownWhereTheBoxPointsAt() {
+    QFETCH(int, row);
+    QFETCH(int, hint);
+    ListBox box(QStringLiteral("ListBox2"), Qt::darkGreen);
+    box.resize(300, 200);
+    box.show();
+    box.lines()->setContent(std::make_unique<ListContent>(Numbered(10000)));
+    const QModelIndex index = box.lines()->index(row);
+    box.scrollTo(index, static_cast<QAbstractItemView::ScrollHint>(hint));
+    const QRect rect = box.visualRect(index);
+    QVERIFY(rect.height() > 0);
+    QVERIFY2(box.viewport()->rect().contains(rect), qPrintable(QString::number(box.topRow())));
+    QCOMPARE(box.indexAt(rect.center()), index);
+    QCOMPARE(box.indexAt(rect.topLeft()), index);
+    QCOMPARE(box.indexAt(rect.bottomLeft()), index);
+}
+
+void ListBoxTest::theScrollRangeFollowsTheRowsLeft() {
+    ListBox box(QStringLiteral("ListBox2"), Qt::darkGreen);
+    box.resize(300, 200);
+    box.show();
+    const std::vector<std::string> lines = Numbered(1000);
+    box.lines()->setContent(std::make_unique<ListContent>(lines));
+    QScrollBar* bar = box.verticalScrollBar();
+    const int inSight = bar->pageStep();
+    QVERIFY(inSight > 1 && inSight < 50);
+    QCOMPARE(bar->maximum(), 1000 - inSight);
+    box.scrollTo(box.lines()->index(999));
+    QCOMPARE(bar->value(), bar->maximum());
+    // The last row stays the last one in sight as rows leave at the front.
+    box.lines()->removeFirstEqual(
+        TextBatch(std::vector<std::string>(lines.begin(), lines.begin() + 900)));
+    QCOMPARE(bar->maximum(), 100 - inSight);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(box.indexAt(box.visualRect(box.lines()->index(99)).center()).row(), 99);
+    // Fewer rows than fit: nothing to scroll.
+    box.lines()->removeFirstEqual(
+        TextBatch(std::vector<std::string>(lines.begin() + 900, lines.begin() + 999)));
+    QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(box.item(0), QStringLiteral("/data/file999"));
+    box.clear();
+    QCOMPARE(bar->maximum(), 0);
+    QVERIFY(!box.indexAt(QPoint(5, 5)).isValid());
+}
+
+void ListBoxTest::rowsAreSelectedByClickAndKeys() {
+    ListBox box(QStringLiteral("ListBox3"), QColor(255, 128, 0));
+    box.resize(300, 200);
+    box.show();
+    box.lines()->setContent(std::make_unique<ListContent>(Numbered(500)));
+    const auto selectedRow = [&] {
+        const QModelIndexList rows = box.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    };
+    const QRect third = box.visualRect(box.lines()->index(2));
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(selectedRow(), 2);
+    const struct {
+        Qt::Key key;
+        int row;
+    } keys[] = {{Qt::Key_Down, 3}, {Qt::Key_Up, 2},   {Qt::Key_End, 499},
+                {Qt::Key_Up, 498}, {Qt::Key_Home, 0}, {Qt::Key_Up, 0}};
+    for (const auto& k : keys) {
+        QTest::keyClick(&box, k.key);
+        QCOMPARE(selectedRow(), k.row);
+        // The selected row is in sight.
+        QVERIFY(box.viewport()->rect().contains(box.visualRect(box.lines()->index(k.row))));
+    }
+    // Below the last row there is no row to point at.
+    box.lines()->setContent(std::make_unique<ListContent>(Numbered(2)));
+    QVERIFY(!box.indexAt(QPoint(5, box.viewport()->height() - 2)).isValid());
+    QVERIFY(box.indexAt(box.visualRect(box.lines()->index(1)).center()).isValid());
+}
+
+void ListBoxTest::theRowsInSightAreDrawnAndNothingBelowThem() {
+    ListBox box(QStringLiteral("ListBox2"), QColor(0, 128, 0));
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    // A full box: its last row in sight is drawn, whatever row is at the top.
+    box.lines()->setContent(std::make_unique<ListContent>(Numbered(1000)));
+    box.scrollTo(box.lines()->index(500), QAbstractItemView::PositionAtTop);
+    const int inSight = box.verticalScrollBar()->pageStep();
+    const QRect last = box.visualRect(box.lines()->index(500 + inSight - 1));
+    QImage picture = box.viewport()->grab().toImage();
+    QVERIFY(DrawsBetween(picture, last.top(), last.bottom() + 1));
+    // Three rows: drawn, and white below them.
+    box.lines()->setContent(std::make_unique<ListContent>(Numbered(3)));
+    picture = box.viewport()->grab().toImage();
+    const QRect third = box.visualRect(box.lines()->index(2));
+    QVERIFY(DrawsBetween(picture, third.top(), third.bottom() + 1));
+    QVERIFY(!DrawsBetween(picture, third.bottom() + 1, picture.height()));
 }
 
 QTEST_MAIN(ListBoxTest)
