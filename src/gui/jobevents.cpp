@@ -132,7 +132,13 @@ void JobEventQueue::ListContents(engine::JobKind job, engine::WorkKind work,
     JobEvent event = Event(JobEvent::Kind::ListContents, job);
     event.box = work;
     // The index is built here, on the worker, so that the window only swaps it in.
-    if (items.Count() > 0) event.content = std::make_unique<ListContent>(items.All());
+    const size_t count = items.Count();
+    if (count > 0) {
+        TextBatch lines;
+        lines.reserve(count);
+        for (size_t i = 0; i < count; ++i) lines.push_back(items.Item(i));
+        event.content = std::make_unique<ListContent>(std::move(lines));
+    }
     Push(std::move(event));
 }
 

@@ -26,6 +26,9 @@ public:
         for (const std::string& text : texts) push_back(text);
     }
 
+    // Room for `count` texts (their bytes grow as they come).
+    void reserve(size_t count) { m_ends.reserve(count); }
+
     void push_back(std::string_view text) {
         m_text.append(text);
         m_ends.push_back(m_text.size());
