@@ -117,6 +117,8 @@ void JobController::WorkerLoop() {
             }
         }
         m_queue.Push(std::move(done));
+        // Whoever waits for the job's end need not wait for the next frame.
+        QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
     }
 }
 

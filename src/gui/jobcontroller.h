@@ -26,8 +26,10 @@ class JobController : public QObject, public scheduler::ScheduledJobRunner {
 public:
     using Job = std::function<JobSummary(engine::SyncEngine&)>;
 
-    // The window sees the job's events at most this often.
-    static constexpr int kFlushIntervalMs = 50;
+    // The window sees the job's events at most this often: ten frames a second show a job
+    // smoothly, and each frame costs the job the window's drawing. The end of a job is shown
+    // at once.
+    static constexpr int kFlushIntervalMs = 100;
 
     explicit JobController(QObject* parent = nullptr);
     // A running job is asked to stop; the destructor waits until the worker has returned.

@@ -1,11 +1,11 @@
 #pragma once
 
 // What a job reports, on its way from the worker thread to the window. The worker's observer
-// calls become events in a queue; the window takes the queue at most every few tens of
-// milliseconds and applies it. Events that only set a value (the progress, the speed, a
+// calls become events in a queue; the window takes the queue about ten times a second and
+// applies it. Events that only set a value (the progress, the speed, a
 // failure's colour) replace the pending one of their kind, and consecutive protocol lines and
 // done items of one job's list travel as one batch, so a job of 100,000 files gives
-// the window a few dozen small batches a second, however fast its files go.
+// the window about ten small batches a second, however fast its files go.
 
 #include "engine/observer.h"
 #include "gui/listbox.h"
