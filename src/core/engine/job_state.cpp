@@ -18,6 +18,7 @@ void JobState::ClearCollectionLists() {
     targetLinksInTheWay.clear();
     writtenRoots.clear();
     folderPairs.Clear();
+    folderPairsInStep.clear();
 }
 
 void JobState::ClearAllLists() {

@@ -85,6 +85,10 @@ struct JobState {
     // entries' root folders included: after an execution the target folders that it changed get
     // the times and permissions of their source folders.
     PairList folderPairs;
+    // Beside each of folderPairs: whether the walks found the target folder with its source
+    // folder's attributes already (platform::FolderAttributes), so that a run with nothing to
+    // do leaves it alone.
+    std::vector<bool> folderPairsInStep;
 
     // Empties the six lists that a collection empties at its start (not undeletableFiles), and the
     // walks' working sets.

@@ -259,6 +259,9 @@ void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* curs
         PathScope targetChild(target, entry.name);
         ++state.sourceFolders;
         state.folderPairs.Add(source, target);
+        state.folderPairsInStep.push_back(walked && entry.kind == Kind::Folder &&
+                                          entry.attributes.known &&
+                                          entry.attributes == counterpart.attributes);
         if (targetFolder != TargetFolder::Missing && !linkInTheWay) {
             if (!state.linkedTargetFolders.empty() &&
                 state.linkedTargetFolders.count(platform::PathKey(target))) {
@@ -353,6 +356,9 @@ void WalkSource(JobState& state, const TreeRecord& record, const TreeRecord* tar
     c.listExtras = listExtras;
     if (record.opened()) {
         state.folderPairs.Add(sourcePath, targetPath);
+        state.folderPairsInStep.push_back(
+            targetRecord && targetRecord->opened() && record.rootAttributes().known &&
+            record.rootAttributes() == targetRecord->rootAttributes());
         TreeRecord::Reader reader(record);
         if (targetRecord && targetRecord->opened()) {
             TargetCursor cursor(*targetRecord);

@@ -72,6 +72,14 @@ void SyncEngine::FinishFolders(bool everyPair) {
     m_touched.clear();
 }
 
+void SyncEngine::FinishFoldersOutOfStep() {
+    const std::vector<bool>& inStep = m_state.folderPairsInStep;
+    for (size_t i = 0; i < m_state.folderPairs.Count(); ++i)
+        if (i >= inStep.size() || !inStep[i])
+            platform::CopyFolderAttributes(m_state.folderPairs.From(i), m_state.folderPairs.To(i));
+    m_touched.clear();
+}
+
 std::string_view SyncEngine::RootOf(std::string_view path) const {
     std::string_view root;
     size_t longest = 0;

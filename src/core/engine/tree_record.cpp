@@ -35,10 +35,12 @@ constexpr size_t kMaxNumber = 10;
 
 }  // namespace
 
-// An entry: its kind (1 byte), the name's length and the name, and for a file its size and
-// time (8 bytes). An entry never spans two blocks.
-void TreeRecord::Put(Kind kind, std::string_view name, const platform::FileStamp* stamp) {
-    const size_t need = 1 + kMaxNumber + name.size() + (stamp ? kMaxNumber + 8 : 0);
+// An entry: its kind (1 byte), the name's length and the name, for a file its size and time
+// (8 bytes), for a walked folder its attributes. An entry never spans two blocks.
+char* TreeRecord::Put(Kind kind, std::string_view name, const platform::FileStamp* stamp,
+                      const platform::FolderAttributes* attributes) {
+    const size_t need = 1 + kMaxNumber + name.size() + (stamp ? kMaxNumber + 8 : 0) +
+                        (attributes ? sizeof(platform::FolderAttributes) : 0);
     if (m_blocks.empty() || m_blocks.back().used + need > m_blocks.back().capacity) {
         Block block;
         block.capacity = std::max(kBlockSize, need);
@@ -57,7 +59,14 @@ void TreeRecord::Put(Kind kind, std::string_view name, const platform::FileStamp
         std::memcpy(p, &stamp->lastWriteMs, 8);
         p += 8;
     }
+    char* kept = nullptr;
+    if (attributes) {
+        kept = p;
+        std::memcpy(p, attributes, sizeof(platform::FolderAttributes));
+        p += sizeof(platform::FolderAttributes);
+    }
     b.used += static_cast<size_t>(p - start);
+    return kept;
 }
 
 void TreeRecord::Walk(const std::string& root, bool removeStale) {
@@ -68,17 +77,20 @@ void TreeRecord::Walk(const std::string& root, bool removeStale) {
     m_bytes = 0;
     platform::FolderReader reader(root);
     m_opened = reader.ok();
+    m_rootAttributes = reader.attributes();
     if (!m_opened) {
         m_unreadable.emplace_back(root, reader.failure());
         return;
     }
     std::vector<platform::FolderId> onPath{reader.id()};
     std::string path = root;
-    m_complete = WalkFolder(reader, path, onPath, removeStale);
+    m_complete =
+        WalkFolder(reader, path, onPath, removeStale, reinterpret_cast<char*>(&m_rootAttributes));
 }
 
 bool TreeRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
-                            std::vector<platform::FolderId>& onPath, bool removeStale) {
+                            std::vector<platform::FolderId>& onPath, bool removeStale,
+                            char* attributes) {
     FolderListing listing;
     std::vector<std::string> stale;
     const bool complete = ReadFolder(reader, listing, removeStale ? &stale : nullptr);
@@ -89,6 +101,13 @@ bool TreeRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
         path += name;
         platform::FileDelete(path);
         path.resize(length);
+    }
+    if (!stale.empty()) {
+        // Its time is no longer the one that opening it found.
+        platform::FolderAttributes changed;
+        std::memcpy(&changed, attributes, sizeof changed);
+        changed.known = false;
+        std::memcpy(attributes, &changed, sizeof changed);
     }
     // Known before any entry, so that a comparison knows on entering the folder that what it
     // lacks must be asked for.
@@ -112,9 +131,10 @@ bool TreeRecord::WalkFolder(platform::FolderReader& reader, std::string& path,
         } else if (std::find(onPath.begin(), onPath.end(), sub.id()) != onPath.end()) {
             Put(Kind::CycleFolder, entry.name, nullptr);
         } else {
-            Put(Kind::Folder, entry.name, nullptr);
+            const platform::FolderAttributes subAttributes = sub.attributes();
+            char* const kept = Put(Kind::Folder, entry.name, nullptr, &subAttributes);
             onPath.push_back(sub.id());
-            WalkFolder(sub, path, onPath, removeStale);
+            WalkFolder(sub, path, onPath, removeStale, kept);
             onPath.pop_back();
             Put(Kind::End, {}, nullptr);
         }
@@ -130,7 +150,7 @@ TreeRecord::Entry TreeRecord::Reader::Next() {
         ++m_block;
         m_offset = 0;
     }
-    if (m_block >= blocks.size()) return {Kind::End, {}, {}};
+    if (m_block >= blocks.size()) return {Kind::End, {}, {}, {}};
     const char* const start = blocks[m_block].data.get() + m_offset;
     const char* p = start;
     Entry entry;
@@ -144,6 +164,10 @@ TreeRecord::Entry TreeRecord::Reader::Next() {
         p = GetNumber(p, entry.stamp.size);
         std::memcpy(&entry.stamp.lastWriteMs, p, 8);
         p += 8;
+    }
+    if (entry.kind == Kind::Folder) {
+        std::memcpy(&entry.attributes, p, sizeof entry.attributes);
+        p += sizeof entry.attributes;
     }
     m_offset += static_cast<size_t>(p - start);
     return entry;

@@ -32,6 +32,8 @@ public:
         Kind kind;
         std::string_view name;
         platform::FileStamp stamp;  // files and links only
+        // Walked folders only; not known where the walk removed something from the folder.
+        platform::FolderAttributes attributes;
     };
 
     // Walks the folder (a root without its trailing separator). Nothing is recorded when it
@@ -41,6 +43,8 @@ public:
     // Whether the root could be opened, and whether it was read to its end.
     bool opened() const { return m_opened; }
     bool complete() const { return m_complete; }
+    // The root folder's attributes, as for a walked folder's entry.
+    const platform::FolderAttributes& rootAttributes() const { return m_rootAttributes; }
     // The folders that could not be opened or read to their end (full paths), with the
     // system's reasons, in the order of the walk.
     const std::vector<std::pair<std::string, std::string>>& unreadable() const {
@@ -69,9 +73,13 @@ public:
 
 private:
     // False when reading the folder failed before its end.
+    // `attributes` is where the folder's attributes are kept (unaligned), to be marked unknown
+    // when the walk removes something from it.
     bool WalkFolder(platform::FolderReader& reader, std::string& path,
-                    std::vector<platform::FolderId>& onPath, bool removeStale);
-    void Put(Kind kind, std::string_view name, const platform::FileStamp* stamp);
+                    std::vector<platform::FolderId>& onPath, bool removeStale, char* attributes);
+    // Returns where the entry's attributes are kept (folders), else nullptr.
+    char* Put(Kind kind, std::string_view name, const platform::FileStamp* stamp,
+              const platform::FolderAttributes* attributes = nullptr);
 
     static constexpr size_t kBlockSize = 1 << 20;
     struct Block {
@@ -85,6 +93,7 @@ private:
     std::int64_t m_files = 0;
     std::int64_t m_folders = 0;
     double m_bytes = 0;
+    platform::FolderAttributes m_rootAttributes;
     bool m_opened = false;
     bool m_complete = false;
 };

@@ -56,6 +56,21 @@ struct FolderId {
     friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
+// A folder's own attributes, as far as platform::CopyFolderAttributes carries them from a source
+// folder to its target folder (POSIX: permissions, owner, group and last-write time), as opening
+// the folder found them. Two folders whose attributes are known and equal need no such copy.
+// Windows: never known.
+struct FolderAttributes {
+    bool known = false;
+    std::uint32_t mode = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+
+    friend bool operator==(const FolderAttributes&, const FolderAttributes&) = default;
+};
+
 // An open folder whose entries are read one at a time, in the order in which the file system
 // returns them; "." and ".." are never returned. Sub-folders are opened relative to their parent
 // (POSIX: openat on the parent's descriptor), so a deep walk does not resolve long paths again.
@@ -81,6 +96,8 @@ public:
     bool ok() const;
     // The folder's identity; valid when ok().
     FolderId id() const;
+    // The folder's attributes as it was opened; not known when !ok().
+    FolderAttributes attributes() const;
     // Reads the next entry into `entry` (its storage is reused). False at the end, and when
     // reading fails.
     bool Next(DirEntry& entry);

@@ -79,6 +79,7 @@ struct FolderReader::Impl {
     int fd = -1;
     bool opened = false;
     FolderId id;
+    FolderAttributes attributes;
     bool complete = false;
     int error = 0;
     // Where the folder was opened from, for opening its sub-folders once its own descriptor has
@@ -110,6 +111,12 @@ struct FolderReader::Impl {
             return;
         }
         id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        attributes.known = true;
+        attributes.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+        attributes.owner = static_cast<std::uint32_t>(st.st_uid);
+        attributes.group = static_cast<std::uint32_t>(st.st_gid);
+        attributes.seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+        attributes.nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
 #ifndef __linux__
         dir = fdopendir(fd);
         if (!dir) {
@@ -290,6 +297,10 @@ bool FolderReader::ok() const {
 
 FolderId FolderReader::id() const {
     return m_impl->id;
+}
+
+FolderAttributes FolderReader::attributes() const {
+    return m_impl->opened ? m_impl->attributes : FolderAttributes{};
 }
 
 bool FolderReader::complete() const {

@@ -136,6 +136,10 @@ FolderId FolderReader::id() const {
     return m_impl->id;
 }
 
+FolderAttributes FolderReader::attributes() const {
+    return {};
+}
+
 bool FolderReader::complete() const {
     return m_impl->complete;
 }

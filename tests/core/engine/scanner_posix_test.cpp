@@ -10,6 +10,7 @@
 #include "engine/scanner.h"
 #include "engine/sync_engine.h"
 #include "recorder.h"
+#include "support/filetime.h"
 #include "support/tempdir.h"
 
 namespace corvane::engine {
@@ -141,6 +142,38 @@ TEST(ScannerPosix, RecordsCompareAsListingsWithLinks) {
     ASSERT_EQ(mkfifo((dst + "/pipe").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((src + "/pipe2").c_str(), 0600), 0);
     test::ExpectRecordsCompareAsListings(src, dst);
+}
+
+// A run with nothing to copy or delete still gives each target folder its source folder's time
+// and permissions, whichever of them differs and at whatever depth; folders already in step are
+// left as they are.
+TEST(ScannerPosix, NothingToDoStillMendsTheFoldersThatDiffer) {
+    corvane::test::TempDir dir;
+    const std::string src = dir / "src";
+    const std::string dst = dir / "dst";
+    for (const std::string& root : {src, dst})
+        for (const char* file : {"/same/f", "/time/f", "/mode/f", "/deep/a/b/f"})
+            MakeFile(root + file, "x");
+    const std::int64_t t = 1500000000000000000;
+    for (const char* folder : {"", "/same", "/time", "/mode", "/deep", "/deep/a", "/deep/a/b"}) {
+        corvane::test::SetLastWriteTimeNs(src + folder, t);
+        corvane::test::SetLastWriteTimeNs(dst + folder, t);
+    }
+    ASSERT_EQ(chmod((src + "/mode").c_str(), 0750), 0);
+    ASSERT_EQ(chmod((dst + "/mode").c_str(), 0700), 0);
+    corvane::test::SetLastWriteTimeNs(dst + "/time", t + 1);
+    corvane::test::SetLastWriteTimeNs(dst + "/deep/a/b", t - 1000);
+    corvane::test::SetLastWriteTimeNs(dst, t + 7);
+
+    test::Recorder recorder;
+    SyncEngine engine(recorder);
+    ASSERT_EQ(engine.CollectBackup(test::MakeTask(tasks::kDataBackup, {{src, dst, 0}})),
+              JobEnd::NothingToDo);
+    for (const char* folder : {"", "/same", "/time", "/mode", "/deep", "/deep/a", "/deep/a/b"}) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(corvane::test::LastWriteTimeNs(dst + folder), t);
+        EXPECT_EQ(fs::status(dst + folder).permissions(), fs::status(src + folder).permissions());
+    }
 }
 
 // A folder link in the target leads out of it: the backup removes the link but deletes nothing
