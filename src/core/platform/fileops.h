@@ -34,11 +34,12 @@ class OldDataDeleter;
 bool FileCopy(const std::string& from, const std::string& to, std::string* reason = nullptr,
               std::string_view root = {}, OldDataDeleter* deleter = nullptr);
 
-// Deletes the old data of replacements on a thread of its own (POSIX). A replacement that
+// Deletes the old data of replacements on a few threads of its own (POSIX). A replacement that
 // exchanged names with the old file leaves that file under a temporary name beside the new one;
 // freeing its blocks can take far longer than the copy itself, and the copies need not wait for
-// it: FileCopy hands the old file over and goes on. At most a few files wait at a time; a
-// replacement that finds the queue full deletes its old file itself. Finish (and the destructor)
+// it: FileCopy hands the old file over and goes on. A bounded number of files wait at a time
+// (each holds its folder open); a replacement that finds the queue full deletes its old file
+// itself. Finish (and the destructor)
 // waits until every file handed over is deleted. A process that ends before leaves the old data
 // under its temporary name, which the next run deletes as a stale temporary file; a deletion
 // that fails does the same, as an old file that FileCopy fails to delete itself. FileCopy may be
