@@ -1,7 +1,6 @@
 #include "engine/sync_engine.h"
 
 #include "engine/job_texts.h"
-
 #include "platform/fileops.h"
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
@@ -59,13 +58,16 @@ void SyncEngine::Touch(std::string_view targetFolder) {
 
 // The target folders that the execution created or changed get the times and permissions of
 // their source folders, so that a mirror matches its source in its folders too; a mirror's
-// (`everyPair`) also those that an earlier run left otherwise, killed after it filled them.
-// Best effort: a folder that refuses is left as it is, without a line.
+// (`everyPair`) also those that an earlier run left otherwise, killed after it filled them: every
+// pair that the walks did not find in step. A folder found in step and left alone since needs
+// nothing. Best effort: a folder that refuses is left as it is, without a line.
 void SyncEngine::FinishFolders(bool everyPair) {
     if (everyPair || !m_touched.empty()) {
+        const std::vector<bool>& inStep = m_state.folderPairsInStep;
         for (size_t i = 0; i < m_state.folderPairs.Count(); ++i) {
             const std::string target = m_state.folderPairs.To(i);
-            if (!everyPair && !m_touched.count(platform::PathKey(target))) continue;
+            const bool outOfStep = everyPair && (i >= inStep.size() || !inStep[i]);
+            if (!outOfStep && !m_touched.count(platform::PathKey(target))) continue;
             platform::CopyFolderAttributes(m_state.folderPairs.From(i), target);
         }
     }

@@ -220,6 +220,29 @@ TEST_F(Execution, AStopLeavesTheChangedFoldersWithTheirSourceTimes) {
     EXPECT_EQ(corvane::test::LastWriteTimeNs(T("sub")), 1500000000000000000);
 }
 
+// Folders that the walks find in step are left alone by the mirror's last step, unless the
+// execution changes them: a replacement in one, a deletion in another (whose time was in step
+// before), and both get their source folders' times back.
+TEST_F(Execution, FoldersInStepThatTheMirrorChangesGetTheirTimesBack) {
+    MakeFile(S("replaced/file"), "old");
+    MakeFile(S("pruned/kept"), "kept");
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    Run(JobKind::Backup);
+    MakeFile(S("replaced/file"), "new and longer");
+    MakeFile(T("pruned/extra"), "extra");
+    constexpr std::int64_t kTime = 1500000000000000000;
+    for (const char* folder : {"replaced", "pruned"}) {
+        corvane::test::SetLastWriteTimeNs(S(folder), kTime);
+        corvane::test::SetLastWriteTimeNs(T(folder), kTime);
+    }
+    ASSERT_EQ(engine.CollectBackup(Backup()), JobEnd::WorkFound);
+    Run(JobKind::Backup);
+    EXPECT_EQ(corvane::test::ReadFile(T("replaced/file")), "new and longer");
+    EXPECT_FALSE(fs::exists(T("pruned/extra")));
+    for (const char* folder : {"replaced", "pruned"})
+        EXPECT_EQ(corvane::test::LastWriteTimeNs(T(folder)), kTime) << folder;
+}
+
 TEST_F(Execution, ARestoreBringsTheSourceBack) {
     MakeFile(T("saved"), "saved");
     MakeFile(S("stray"), "stray");
