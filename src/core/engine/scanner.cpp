@@ -169,11 +169,14 @@ struct Counterpart {
 // from the target record where `cursor` is given, standing at the folder's first entry), shared
 // by CompareSource and ScanTransferSource: the two lists of names, both in name order, are
 // merged. `onFile` decides what becomes of each source file; what only the target has is
-// listed for deletion in the order of the target's walk.
+// listed for deletion in the order of the target's walk. `target` is the target folder's path
+// spelled with the source's names, `spelled` with the target's own names: the two differ where
+// a file system that ignores case has a folder under another case, and what is listed for
+// deletion is named as the target has it.
 template <typename OnFile>
 void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* cursor,
-                   std::string& source, std::string& target, TargetFolder targetFolder,
-                   const OnFile& onFile) {
+                   std::string& source, std::string& target, std::string& spelled,
+                   TargetFolder targetFolder, const OnFile& onFile) {
     JobState& state = c.state;
     // Lines that earlier walks put on filesToDelete for this folder (ScanTarget, or an earlier
     // entry with the same target) are found by name.
@@ -194,7 +197,7 @@ void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* curs
                 return;
             }
         }
-        ListEntry(c, *cursor, target, extras);
+        ListEntry(c, *cursor, spelled, extras);
     };
 
     for (;;) {
@@ -217,7 +220,7 @@ void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* curs
         const bool sourceFile = entry.kind == Kind::File || entry.kind == Kind::Link;
         if (matched && (sourceFile ? IsFolder(counterpart.kind) : counterpart.kind == Kind::File)) {
             // A folder where the source has a file, or a file where it has a folder: it goes.
-            ListEntry(c, *cursor, target, extras);
+            ListEntry(c, *cursor, spelled, extras);
             matched = false;
         }
 
@@ -257,6 +260,7 @@ void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* curs
         }
         PathScope sourceChild(source, entry.name);
         PathScope targetChild(target, entry.name);
+        PathScope spelledChild(spelled, walked ? counterpart.name : entry.name);
         ++state.sourceFolders;
         state.folderPairs.Add(source, target);
         state.folderPairsInStep.push_back(walked && entry.kind == Kind::Folder &&
@@ -298,9 +302,9 @@ void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* curs
             if (walked) {
                 const TargetFolder below =
                     cursor->EnterFolder() ? TargetFolder::Recorded : TargetFolder::Partial;
-                CompareFolder(c, reader, cursor, source, target, below, onFile);
+                CompareFolder(c, reader, cursor, source, target, spelled, below, onFile);
             } else {
-                CompareFolder(c, reader, nullptr, source, target,
+                CompareFolder(c, reader, nullptr, source, target, spelled,
                               linkInTheWay ? TargetFolder::Missing
                                            : TargetFolderState(state, target, targetFolder),
                               onFile);
@@ -309,7 +313,7 @@ void CompareFolder(Comparison& c, TreeRecord::Reader& reader, TargetCursor* curs
         }
         // A source folder that was not walked (a link cycle, unreadable): what the target has
         // in it stays listed, and below an unreadable one it is protected.
-        if (walked) ListFolder(c, *cursor, target);
+        if (walked) ListFolder(c, *cursor, spelled);
         if (entry.kind == Kind::UnreadableFolder) c.protect.insert(platform::PathKey(target));
     }
     if (cursor) {
@@ -352,6 +356,7 @@ void WalkSource(JobState& state, const TreeRecord& record, const TreeRecord* tar
                 const OnFile& onFile) {
     std::string sourcePath = platform::DropTrailingSeparator(source);
     std::string targetPath = platform::DropTrailingSeparator(target);
+    std::string spelledPath = targetPath;
     Comparison c(state);
     c.listExtras = listExtras;
     if (record.opened()) {
@@ -364,9 +369,9 @@ void WalkSource(JobState& state, const TreeRecord& record, const TreeRecord* tar
             TargetCursor cursor(*targetRecord);
             const TargetFolder root =
                 cursor.EnterFolder() ? TargetFolder::Recorded : TargetFolder::Partial;
-            CompareFolder(c, reader, &cursor, sourcePath, targetPath, root, onFile);
+            CompareFolder(c, reader, &cursor, sourcePath, targetPath, spelledPath, root, onFile);
         } else {
-            CompareFolder(c, reader, nullptr, sourcePath, targetPath,
+            CompareFolder(c, reader, nullptr, sourcePath, targetPath, spelledPath,
                           TargetFolderState(state, targetPath, TargetFolder::Unknown), onFile);
         }
     }
