@@ -8,24 +8,17 @@
 
 namespace corvane::engine {
 
-std::uint32_t PathList::HashOf(std::string_view path) {
-    const size_t h = std::hash<std::string>{}(platform::PathKey(path));
-    return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+namespace detail {
+
+template <class List, class Slot>
+size_t IndexedSlots<List, Slot>::BucketOfSlot(size_t slot) const {
+    const List& list = static_cast<const List&>(*this);
+    const Slot& s = m_slots[slot];
+    return BucketWith(s.hash, [&](const Slot& other) { return list.SameKey(other, s); });
 }
 
-size_t PathList::BucketOf(std::uint32_t hash, std::string_view path) const {
-    if (m_buckets.empty()) return npos;
-    const size_t mask = m_buckets.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Bucket& bucket = m_buckets[i];
-        if (bucket.head == kEmpty) return npos;
-        if (bucket.head == kDeleted) continue;
-        const size_t head = static_cast<size_t>(bucket.head);
-        if (m_slots[head].hash == hash && platform::PathsEqual(Line(head), path)) return i;
-    }
-}
-
-void PathList::Rehash(size_t minimumKeys) {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::Rehash(size_t minimumKeys) {
     size_t size = 16;
     while (size < minimumKeys * 2 + 2) size *= 2;
     m_buckets.assign(size, Bucket{});
@@ -41,9 +34,10 @@ void PathList::Rehash(size_t minimumKeys) {
 
 // Appends the slot to the chain of its key; slots are linked in ascending order, because a
 // slot is linked when it is added and every later slot has a higher number.
-void PathList::Link(size_t slot) {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::Link(size_t slot) {
     Slot& s = m_slots[slot];
-    const size_t found = BucketOf(s.hash, Line(slot));
+    const size_t found = BucketOfSlot(slot);
     if (found != npos) {
         Bucket& bucket = m_buckets[found];
         m_slots[static_cast<size_t>(bucket.tail)].next = static_cast<std::int32_t>(slot);
@@ -59,9 +53,10 @@ void PathList::Link(size_t slot) {
     ++m_keys;
 }
 
-void PathList::Unlink(size_t slot) {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::Unlink(size_t slot) {
     Slot& s = m_slots[slot];
-    const size_t found = BucketOf(s.hash, Line(slot));
+    const size_t found = BucketOfSlot(slot);
     assert(found != npos);
     Bucket& bucket = m_buckets[found];
     if (s.prev >= 0) m_slots[static_cast<size_t>(s.prev)].next = s.next;
@@ -74,10 +69,10 @@ void PathList::Unlink(size_t slot) {
     }
 }
 
-void PathList::Add(std::string_view path, const platform::FileStamp& stamp) {
-    const std::string_view text = m_text.Store(path);
-    m_slots.push_back({text.data(), static_cast<std::uint32_t>(text.size()),
-                       m_indexed ? HashOf(path) : 0u, kEmpty, kEmpty});
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::Append(const Slot& slot, const platform::FileStamp& stamp) {
+    m_slots.push_back(slot);
+    m_slots.back().next = m_slots.back().prev = kEmpty;
     if (m_stamped) m_stamps.push_back(stamp);
     ++m_live;
     if (!m_indexed) return;
@@ -87,18 +82,14 @@ void PathList::Add(std::string_view path, const platform::FileStamp& stamp) {
         Link(m_slots.size() - 1);
 }
 
-size_t PathList::Find(std::string_view path) const {
-    assert(m_indexed);
-    const size_t bucket = BucketOf(HashOf(path), path);
-    return bucket == npos ? npos : static_cast<size_t>(m_buckets[bucket].head);
-}
-
-void PathList::PopBack() {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::PopBack() {
     m_slots.pop_back();
     if (m_stamped) m_stamps.pop_back();
 }
 
-void PathList::Remove(size_t slot) {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::Remove(size_t slot) {
     assert(Holds(slot));
     if (m_indexed) Unlink(slot);
     m_slots[slot].next = kDead;
@@ -107,23 +98,25 @@ void PathList::Remove(size_t slot) {
     while (!m_slots.empty() && m_slots.back().next == kDead) PopBack();
 }
 
-void PathList::RemoveLast() {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::RemoveLast() {
     if (m_live == 0) return;
     Remove(m_slots.size() - 1);
 }
 
-void PathList::Clear() {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::ClearSlots() {
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_stamps.clear();
     m_stamps.shrink_to_fit();
     m_buckets.clear();
     m_buckets.shrink_to_fit();
-    m_text.Clear();
     m_live = m_bucketsUsed = m_keys = 0;
 }
 
-void PathList::Compact() {
+template <class List, class Slot>
+void IndexedSlots<List, Slot>::Compact() {
     if (IsCompact()) return;
     std::deque<Slot> slots;
     std::deque<platform::FileStamp> stamps;
@@ -137,12 +130,47 @@ void PathList::Compact() {
     if (m_indexed) Rehash(m_keys);
 }
 
-std::vector<std::string> PathList::Lines() const {
+template <class List, class Slot>
+std::vector<std::string> IndexedSlots<List, Slot>::Lines() const {
+    const List& list = static_cast<const List&>(*this);
     std::vector<std::string> lines;
     lines.reserve(m_live);
     for (size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].next != kDead) lines.emplace_back(Line(i));
+        if (m_slots[i].next != kDead) lines.emplace_back(list.Line(i));
     return lines;
+}
+
+}  // namespace detail
+
+template class detail::IndexedSlots<PathList, detail::PathSlot>;
+template class detail::IndexedSlots<FileList, detail::FileSlot>;
+
+std::uint32_t PathList::HashOf(std::string_view path) {
+    const size_t h = std::hash<std::string>{}(platform::PathKey(path));
+    return static_cast<std::uint32_t>(h ^ (static_cast<std::uint64_t>(h) >> 32));
+}
+
+bool PathList::SameKey(const detail::PathSlot& a, const detail::PathSlot& b) const {
+    return platform::PathsEqual(Text(a), Text(b));
+}
+
+void PathList::Add(std::string_view path, const platform::FileStamp& stamp) {
+    const std::string_view text = m_text.Store(path);
+    Append({text.data(), static_cast<std::uint32_t>(text.size()), IsIndexed() ? HashOf(path) : 0u,
+            kEmpty, kEmpty},
+           stamp);
+}
+
+size_t PathList::Find(std::string_view path) const {
+    assert(IsIndexed());
+    return FirstWith(HashOf(path), [&](const detail::PathSlot& s) {
+        return platform::PathsEqual(Text(s), path);
+    });
+}
+
+void PathList::Clear() {
+    ClearSlots();
+    m_text.Clear();
 }
 
 std::uint32_t FileList::TextHash(std::string_view text) {
@@ -206,78 +234,15 @@ std::uint32_t FileList::HashOf(size_t folder, std::string_view name) const {
     return (m_folders[folder].hash * 0x9E3779B1u) ^ TextHash(name);
 }
 
-size_t FileList::BucketOf(std::uint32_t hash, size_t folder, std::string_view name) const {
-    if (m_buckets.empty()) return npos;
-    const size_t mask = m_buckets.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Bucket& bucket = m_buckets[i];
-        if (bucket.head == kEmpty) return npos;
-        if (bucket.head == kDeleted) continue;
-        const Slot& s = m_slots[static_cast<size_t>(bucket.head)];
-        if (s.hash == hash && s.folder == folder &&
-            platform::PathsEqual(std::string_view(s.name, s.nameSize), name))
-            return i;
-    }
-}
-
-void FileList::Rehash(size_t minimumKeys) {
-    size_t size = 16;
-    while (size < minimumKeys * 2 + 2) size *= 2;
-    m_buckets.assign(size, Bucket{});
-    m_bucketsUsed = 0;
-    m_keys = 0;
-    for (size_t slot = 0; slot < m_slots.size(); ++slot) {
-        Slot& s = m_slots[slot];
-        if (s.next == kDead) continue;
-        s.next = s.prev = kEmpty;
-        Link(slot);
-    }
-}
-
-// As PathList::Link: slots are linked in ascending order.
-void FileList::Link(size_t slot) {
-    Slot& s = m_slots[slot];
-    const size_t found = BucketOf(s.hash, s.folder, std::string_view(s.name, s.nameSize));
-    if (found != npos) {
-        Bucket& bucket = m_buckets[found];
-        m_slots[static_cast<size_t>(bucket.tail)].next = static_cast<std::int32_t>(slot);
-        s.prev = bucket.tail;
-        bucket.tail = static_cast<std::int32_t>(slot);
-        return;
-    }
-    const size_t mask = m_buckets.size() - 1;
-    size_t i = s.hash & mask;
-    while (m_buckets[i].head >= 0) i = (i + 1) & mask;
-    if (m_buckets[i].head == kEmpty) ++m_bucketsUsed;
-    m_buckets[i] = {static_cast<std::int32_t>(slot), static_cast<std::int32_t>(slot)};
-    ++m_keys;
-}
-
-void FileList::Unlink(size_t slot) {
-    Slot& s = m_slots[slot];
-    const size_t found = BucketOf(s.hash, s.folder, std::string_view(s.name, s.nameSize));
-    assert(found != npos);
-    Bucket& bucket = m_buckets[found];
-    if (s.prev >= 0) m_slots[static_cast<size_t>(s.prev)].next = s.next;
-    if (s.next >= 0) m_slots[static_cast<size_t>(s.next)].prev = s.prev;
-    if (bucket.head == static_cast<std::int32_t>(slot)) bucket.head = s.next;
-    if (bucket.tail == static_cast<std::int32_t>(slot)) bucket.tail = s.prev;
-    if (bucket.head < 0) {
-        bucket.head = bucket.tail = kDeleted;
-        --m_keys;
-    }
+bool FileList::SameKey(const detail::FileSlot& a, const detail::FileSlot& b) const {
+    return a.folder == b.folder && platform::PathsEqual(Name(a), Name(b));
 }
 
 void FileList::Add(size_t folder, std::string_view name, const platform::FileStamp& stamp) {
     const std::string_view text = m_text.Store(name);
-    m_slots.push_back({text.data(), static_cast<std::uint32_t>(text.size()),
-                       static_cast<std::uint32_t>(folder), HashOf(folder, name), kEmpty, kEmpty});
-    m_stamps.push_back(stamp);
-    ++m_live;
-    if ((m_bucketsUsed + 1) * 2 > m_buckets.size())
-        Rehash(m_keys + 1);
-    else
-        Link(m_slots.size() - 1);
+    Append({text.data(), static_cast<std::uint32_t>(text.size()),
+            static_cast<std::uint32_t>(folder), HashOf(folder, name), kEmpty, kEmpty},
+           stamp);
 }
 
 void FileList::Add(std::string_view path, const platform::FileStamp& stamp) {
@@ -288,8 +253,9 @@ void FileList::Add(std::string_view path, const platform::FileStamp& stamp) {
 
 size_t FileList::Find(size_t folder, std::string_view name) const {
     if (folder == npos) return npos;
-    const size_t bucket = BucketOf(HashOf(folder, name), folder, name);
-    return bucket == npos ? npos : static_cast<size_t>(m_buckets[bucket].head);
+    return FirstWith(HashOf(folder, name), [&](const detail::FileSlot& s) {
+        return s.folder == folder && platform::PathsEqual(Name(s), name);
+    });
 }
 
 size_t FileList::Find(std::string_view path) const {
@@ -299,7 +265,7 @@ size_t FileList::Find(std::string_view path) const {
 }
 
 std::string FileList::Line(size_t slot) const {
-    const Slot& s = m_slots[slot];
+    const detail::FileSlot& s = m_slots[slot];
     const std::string_view folder = m_folders[s.folder].text;
     std::string path;
     path.reserve(folder.size() + s.nameSize);
@@ -307,59 +273,13 @@ std::string FileList::Line(size_t slot) const {
     return path;
 }
 
-void FileList::PopBack() {
-    m_slots.pop_back();
-    m_stamps.pop_back();
-}
-
-void FileList::Remove(size_t slot) {
-    assert(Holds(slot));
-    Unlink(slot);
-    m_slots[slot].next = kDead;
-    --m_live;
-    while (!m_slots.empty() && m_slots.back().next == kDead) PopBack();
-}
-
-void FileList::RemoveLast() {
-    if (m_live == 0) return;
-    Remove(m_slots.size() - 1);
-}
-
 void FileList::Clear() {
-    m_slots.clear();
-    m_slots.shrink_to_fit();
-    m_stamps.clear();
-    m_stamps.shrink_to_fit();
-    m_buckets.clear();
-    m_buckets.shrink_to_fit();
+    ClearSlots();
     m_folders.clear();
     m_folders.shrink_to_fit();
     m_folderIndex.clear();
     m_folderIndex.shrink_to_fit();
     m_text.Clear();
-    m_live = m_bucketsUsed = m_keys = 0;
-}
-
-void FileList::Compact() {
-    if (IsCompact()) return;
-    std::deque<Slot> slots;
-    std::deque<platform::FileStamp> stamps;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        if (m_slots[i].next == kDead) continue;
-        slots.push_back(m_slots[i]);
-        stamps.push_back(m_stamps[i]);
-    }
-    m_slots.swap(slots);
-    m_stamps.swap(stamps);
-    Rehash(m_keys);
-}
-
-std::vector<std::string> FileList::Lines() const {
-    std::vector<std::string> lines;
-    lines.reserve(m_live);
-    for (size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].next != kDead) lines.push_back(Line(i));
-    return lines;
 }
 
 void PairList::Add(std::string_view from, std::string_view to, std::uint64_t size) {

@@ -12,66 +12,85 @@
 
 namespace corvane::engine {
 
-// An ordered list of paths: lines are added at the end, duplicates are allowed, and a find
-// gives the first line equal to a path under the platform's path comparison (PathsEqual).
-// An indexed list keeps a hash index (comparison key -> its lines, in list order), so a find
-// and a removal cost O(1) on average however long the list is.
+namespace detail {
+
+// The slots of an ordered list's lines and, on an indexed list, a hash index from a line's key
+// to the chain of its lines in list order, so that a find and a removal cost O(1) on average
+// however long the list is. A removed line leaves an empty slot until Compact(); on a compact
+// list the slot of a line is its index.
 //
-// Lines live in slots. A removed line leaves an empty slot until Compact(); on a compact list
-// the slot of a line is its index. Find() and Remove() work on slots, Line() reads one.
-class PathList {
+// `List` derives from this class; it says what a line's key is (SameKey: whether two slots'
+// lines have one key) and gives a line's text (Line). `Slot` is its record of a line, with the
+// key's hash and the chain links `next` and `prev`.
+template <class List, class Slot>
+class IndexedSlots {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    // `indexed`: finds are possible. `stamped`: a file stamp is kept beside each line.
-    explicit PathList(bool indexed = false, bool stamped = false)
-        : m_indexed(indexed), m_stamped(stamped) {}
-    PathList(const PathList&) = delete;
-    PathList& operator=(const PathList&) = delete;
+    IndexedSlots(const IndexedSlots&) = delete;
+    IndexedSlots& operator=(const IndexedSlots&) = delete;
 
-    // Appends a line, with its stamp on a stamped list.
-    void Add(std::string_view path, const platform::FileStamp& stamp = {});
     // Number of lines.
     size_t Count() const { return m_live; }
     bool Empty() const { return m_live == 0; }
-    // The slot of the first line equal to `path`; npos when there is none. Indexed lists only.
-    size_t Find(std::string_view path) const;
     // Removes the line in a slot; that one line only.
     void Remove(size_t slot);
     // Removes the last line.
     void RemoveLast();
-    void Clear();
     // Closes the gaps that removed lines left, so that slots are indexes again.
     void Compact();
     bool IsCompact() const { return m_slots.size() == m_live; }
 
     size_t SlotCount() const { return m_slots.size(); }
     bool Holds(size_t slot) const { return slot < m_slots.size() && m_slots[slot].next != kDead; }
-    std::string_view Line(size_t slot) const { return {m_slots[slot].text, m_slots[slot].size}; }
     // The stamp of a line of a stamped list.
     const platform::FileStamp& Stamp(size_t slot) const { return m_stamps[slot]; }
 
     // The lines in list order.
     std::vector<std::string> Lines() const;
 
-private:
+protected:
     static constexpr std::int32_t kEmpty = -1;    // bucket: never used; chain: no neighbour
     static constexpr std::int32_t kDeleted = -2;  // bucket: its key's lines are all gone
     static constexpr std::int32_t kDead = -3;     // slot: its line was removed
-    struct Slot {
-        const char* text;
-        std::uint32_t size;
-        std::uint32_t hash;
-        std::int32_t next;  // the next line with the same key, kEmpty, or kDead
-        std::int32_t prev;
-    };
+
+    IndexedSlots(bool indexed, bool stamped) : m_indexed(indexed), m_stamped(stamped) {}
+    ~IndexedSlots() = default;
+
+    // Appends a line's slot (its chain links are set here), with its stamp on a stamped list.
+    void Append(const Slot& slot, const platform::FileStamp& stamp);
+    // The slot of the first line whose key has `hash` and satisfies `matches(const Slot&)`;
+    // npos when there is none.
+    template <class Matches>
+    size_t FirstWith(std::uint32_t hash, const Matches& matches) const {
+        const size_t bucket = BucketWith(hash, matches);
+        return bucket == npos ? npos : static_cast<size_t>(m_buckets[bucket].head);
+    }
+    // Empties the slots and the index and gives their memory back.
+    void ClearSlots();
+    bool IsIndexed() const { return m_indexed; }
+
+    std::deque<Slot> m_slots;
+
+private:
     struct Bucket {
         std::int32_t head = kEmpty;  // first line with this key; kEmpty or kDeleted
         std::int32_t tail = kEmpty;
     };
 
-    static std::uint32_t HashOf(std::string_view path);
-    size_t BucketOf(std::uint32_t hash, std::string_view path) const;  // npos when absent
+    template <class Matches>
+    size_t BucketWith(std::uint32_t hash, const Matches& matches) const {
+        if (m_buckets.empty()) return npos;
+        const size_t mask = m_buckets.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Bucket& bucket = m_buckets[i];
+            if (bucket.head == kEmpty) return npos;
+            if (bucket.head == kDeleted) continue;
+            const Slot& head = m_slots[static_cast<size_t>(bucket.head)];
+            if (head.hash == hash && matches(head)) return i;
+        }
+    }
+    size_t BucketOfSlot(size_t slot) const;
     void Link(size_t slot);
     void Unlink(size_t slot);
     void Rehash(size_t minimumKeys);
@@ -79,8 +98,6 @@ private:
 
     bool m_indexed;
     bool m_stamped;
-    TextArena m_text;
-    std::deque<Slot> m_slots;
     std::deque<platform::FileStamp> m_stamps;
     std::vector<Bucket> m_buckets;
     size_t m_live = 0;
@@ -88,18 +105,63 @@ private:
     size_t m_keys = 0;         // occupied
 };
 
+struct PathSlot {
+    const char* text;
+    std::uint32_t size;
+    std::uint32_t hash;
+    std::int32_t next;  // the next line with the same key, kEmpty, or kDead
+    std::int32_t prev;
+};
+
+struct FileSlot {
+    const char* name;
+    std::uint32_t nameSize;
+    std::uint32_t folder;
+    std::uint32_t hash;
+    std::int32_t next;  // the next line of the same file, kEmpty, or kDead
+    std::int32_t prev;
+};
+
+}  // namespace detail
+
+// An ordered list of paths: lines are added at the end, duplicates are allowed, and a find
+// gives the first line equal to a path under the platform's path comparison (PathsEqual).
+// An indexed list keeps a hash index (comparison key -> its lines, in list order), so a find
+// and a removal cost O(1) on average however long the list is.
+//
+// Lines live in slots. A removed line leaves an empty slot until Compact(); on a compact list
+// the slot of a line is its index. Find() and Remove() work on slots, Line() reads one.
+class PathList : public detail::IndexedSlots<PathList, detail::PathSlot> {
+public:
+    // `indexed`: finds are possible. `stamped`: a file stamp is kept beside each line.
+    explicit PathList(bool indexed = false, bool stamped = false)
+        : IndexedSlots(indexed, stamped) {}
+
+    // Appends a line, with its stamp on a stamped list.
+    void Add(std::string_view path, const platform::FileStamp& stamp = {});
+    // The slot of the first line equal to `path`; npos when there is none. Indexed lists only.
+    size_t Find(std::string_view path) const;
+    void Clear();
+
+    std::string_view Line(size_t slot) const { return Text(m_slots[slot]); }
+
+private:
+    friend class detail::IndexedSlots<PathList, detail::PathSlot>;
+    static std::string_view Text(const detail::PathSlot& s) { return {s.text, s.size}; }
+    static std::uint32_t HashOf(std::string_view path);
+    bool SameKey(const detail::PathSlot& a, const detail::PathSlot& b) const;
+
+    TextArena m_text;
+};
+
 // An ordered, indexed list of file paths with a stamp beside each, kept as folder and name: the
 // text of a folder is stored once however many files of it the list holds, so a deep tree does
 // not cost its depth per file. It offers PathList's operations (Line builds the path), and
 // besides them works by folder: a walk takes a folder's number once (Folder, KnownFolder) and
 // then adds and finds the files in it by name alone, without building or hashing full paths.
-class FileList {
+class FileList : public detail::IndexedSlots<FileList, detail::FileSlot> {
 public:
-    static constexpr size_t npos = static_cast<size_t>(-1);
-
-    FileList() = default;
-    FileList(const FileList&) = delete;
-    FileList& operator=(const FileList&) = delete;
+    FileList() : IndexedSlots(true, true) {}
 
     // The number of a folder (a path without its trailing separator), made when it is new.
     size_t Folder(std::string_view folder);
@@ -112,48 +174,19 @@ public:
     // The slot of the first line for the file; npos when there is none.
     size_t Find(size_t folder, std::string_view name) const;
     size_t Find(std::string_view path) const;
-
-    size_t Count() const { return m_live; }
-    bool Empty() const { return m_live == 0; }
-    // Removes the line in a slot; that one line only.
-    void Remove(size_t slot);
-    // Removes the last line.
-    void RemoveLast();
     void Clear();
-    // Closes the gaps that removed lines left, so that slots are indexes again.
-    void Compact();
-    bool IsCompact() const { return m_slots.size() == m_live; }
 
-    size_t SlotCount() const { return m_slots.size(); }
-    bool Holds(size_t slot) const { return slot < m_slots.size() && m_slots[slot].next != kDead; }
     // The full path of a line.
     std::string Line(size_t slot) const;
-    const platform::FileStamp& Stamp(size_t slot) const { return m_stamps[slot]; }
-
-    // The lines in list order.
-    std::vector<std::string> Lines() const;
 
 private:
-    static constexpr std::int32_t kEmpty = -1;
-    static constexpr std::int32_t kDeleted = -2;
-    static constexpr std::int32_t kDead = -3;
-    struct Slot {
-        const char* name;
-        std::uint32_t nameSize;
-        std::uint32_t folder;
-        std::uint32_t hash;
-        std::int32_t next;  // the next line of the same file, kEmpty, or kDead
-        std::int32_t prev;
-    };
-    struct Bucket {
-        std::int32_t head = kEmpty;
-        std::int32_t tail = kEmpty;
-    };
+    friend class detail::IndexedSlots<FileList, detail::FileSlot>;
     struct FolderText {
         std::string_view text;  // with its trailing separator, if the path had one
         std::uint32_t hash;
     };
 
+    static std::string_view Name(const detail::FileSlot& s) { return {s.name, s.nameSize}; }
     // Splits a path into its folder text (up to and with the last separator) and name.
     static void Split(std::string_view path, std::string_view& folder, std::string_view& name);
     static std::uint32_t TextHash(std::string_view text);
@@ -161,22 +194,15 @@ private:
     size_t FolderOfText(std::string_view text);
     void IndexFolder(size_t folder);
     std::uint32_t HashOf(size_t folder, std::string_view name) const;
-    size_t BucketOf(std::uint32_t hash, size_t folder, std::string_view name) const;
-    void Link(size_t slot);
-    void Unlink(size_t slot);
-    void Rehash(size_t minimumKeys);
-    void PopBack();
+    bool SameKey(const detail::FileSlot& a, const detail::FileSlot& b) const;
 
     TextArena m_text;
     std::vector<FolderText> m_folders;
     std::vector<std::int32_t> m_folderIndex;  // open addressing; -1 empty
-    std::deque<Slot> m_slots;
-    std::deque<platform::FileStamp> m_stamps;
-    std::vector<Bucket> m_buckets;
-    size_t m_live = 0;
-    size_t m_bucketsUsed = 0;
-    size_t m_keys = 0;
 };
+
+extern template class detail::IndexedSlots<PathList, detail::PathSlot>;
+extern template class detail::IndexedSlots<FileList, detail::FileSlot>;
 
 // An ordered list of file pairs (from path, to path), kept as two paths; the text form
 // "from -> to" exists only for display (PairText) and for SplitPair. Each pair keeps its last

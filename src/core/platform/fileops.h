@@ -39,11 +39,11 @@ bool FileCopy(const std::string& from, const std::string& to, std::string* reaso
 // freeing its blocks can take far longer than the copy itself, and the copies need not wait for
 // it: FileCopy hands the old file over and goes on. A bounded number of files wait at a time
 // (each holds its folder open); a replacement that finds the queue full deletes its old file
-// itself. Finish (and the destructor)
-// waits until every file handed over is deleted. A process that ends before leaves the old data
-// under its temporary name, which the next run deletes as a stale temporary file; a deletion
-// that fails does the same, as an old file that FileCopy fails to delete itself. FileCopy may be
-// given one object from several threads. No effect on Windows, which replaces in one call.
+// itself. Finish (and the destructor) waits until every file handed over is deleted. A process
+// that ends before leaves the old data under its temporary name, which the next run deletes as a
+// stale temporary file; a deletion that fails does the same, as an old file that FileCopy fails
+// to delete itself. FileCopy may be given one object from several threads. No effect on
+// Windows, which replaces in one call.
 class OldDataDeleter {
 public:
     OldDataDeleter();
