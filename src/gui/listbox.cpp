@@ -1,5 +1,6 @@
 #include "gui/listbox.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "gui/listbox_accessible.h"
 #include "platform/paths.h"
 #include "protocol/protocol_line.h"
 
@@ -197,6 +199,7 @@ void ListBoxModel::removeFirstEqual(const TextBatch& paths) {
 
 ListBox::ListBox(const QString& name, const QColor& color, QWidget* parent)
     : QAbstractItemView(parent), m_model(new ListBoxModel(this)) {
+    InstallListBoxAccessibility();
     setObjectName(name);
     setModel(m_model);
     setEditTriggers(NoEditTriggers);
@@ -357,6 +360,16 @@ void ListBox::RowsChanged() {
     if (count() == 0) m_rowHeight = 0;
     updateGeometries();
     viewport()->update();
+}
+
+void ListBox::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // A screen reader follows the row the keys move to.
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(current.row());
+        QAccessible::updateAccessibility(&event);
+    }
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 void ListBox::changeEvent(QEvent* event) {

@@ -88,8 +88,9 @@ private:
 };
 
 // A list box of a job page: paths drawn in one colour on white, one row each, all rows as
-// high as the first. Rows can be selected and scrolled as in any list; drawing and placing
-// them costs what the rows in sight cost, however many rows there are.
+// high as the first. Rows can be selected, scrolled and read by a screen reader as in any list
+// (listbox_accessible.h); drawing and placing them costs what the rows in sight cost, however
+// many rows there are.
 class ListBox : public QAbstractItemView {
     Q_OBJECT
 public:
@@ -120,6 +121,7 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     int RowHeight() const;

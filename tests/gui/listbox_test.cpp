@@ -1,10 +1,11 @@
 // The list boxes of the job pages: dropping "the first line equal to X" keeps the lines and the
 // view's rows exactly as a plain list would; the box shows, scrolls to and selects the rows a
-// user points at, however many there are.
+// user points at, however many there are, and a screen reader reads them.
 
 #include "gui/listbox.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -70,6 +71,7 @@ private slots:
     void theScrollRangeFollowsTheRowsLeft();
     void rowsAreSelectedByClickAndKeys();
     void theRowsInSightAreDrawnAndNothingBelowThem();
+    void aScreenReaderReadsTheRowsLeft();
 };
 
 void ListBoxTest::removalsMatchAPlainList_data() {
@@ -266,6 +268,61 @@ void ListBoxTest::theRowsInSightAreDrawnAndNothingBelowThem() {
     const QRect third = box.visualRect(box.lines()->index(2));
     QVERIFY(DrawsBetween(picture, third.top(), third.bottom() + 1));
     QVERIFY(!DrawsBetween(picture, third.bottom() + 1, picture.height()));
+}
+
+// The rows are drawn by the box itself; assistive tools still see a list of them, row by row,
+// only the rows still to do, and the row the keys move to.
+void ListBoxTest::aScreenReaderReadsTheRowsLeft() {
+    ListBox box(QStringLiteral("ListBox2"), Qt::darkGreen);
+    box.resize(300, 200);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    const std::vector<std::string> lines = Numbered(1000);
+    box.lines()->setContent(std::make_unique<ListContent>(lines));
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(reader != nullptr);
+    QCOMPARE(reader->role(), QAccessible::List);
+    QAccessibleTableInterface* table = reader->tableInterface();
+    QVERIFY(table != nullptr);
+    const auto cellText = [&](int row) {
+        QAccessibleInterface* cell = table->cellAt(row, 0);
+        return cell ? cell->text(QAccessible::Name) : QStringLiteral("(no cell)");
+    };
+    QCOMPARE(table->rowCount(), 1000);
+    QCOMPARE(reader->childCount(), 1000);
+    QCOMPARE(cellText(0), QStringLiteral("/data/file0"));
+    QCOMPARE(cellText(999), QStringLiteral("/data/file999"));
+    QCOMPARE(table->cellAt(1000, 0), nullptr);
+    QCOMPARE(reader->indexOfChild(table->cellAt(7, 0)), 7);
+    // The row under a point on the screen.
+    const QRect thirdRow = box.visualRect(box.lines()->index(2));
+    const QPoint third = box.viewport()->mapToGlobal(thirdRow.center());
+    QAccessibleInterface* pointed = reader->childAt(third.x(), third.y());
+    QVERIFY(pointed != nullptr);
+    QCOMPARE(pointed->text(QAccessible::Name), QStringLiteral("/data/file2"));
+
+    // The keys move the selection; the reader finds the row they moved to, selected.
+    QTest::keyClick(&box, Qt::Key_Down);
+    QTest::keyClick(&box, Qt::Key_Down);
+    QAccessibleInterface* focused = reader->focusChild();
+    QVERIFY(focused != nullptr);
+    QCOMPARE(focused->text(QAccessible::Name), box.item(box.currentIndex().row()));
+    QVERIFY(focused->state().selected);
+    QCOMPARE(table->selectedRows(), QList<int>{box.currentIndex().row()});
+
+    // Done rows leave the box and the reader's list alike.
+    box.lines()->removeFirstEqual(
+        TextBatch(std::vector<std::string>(lines.begin(), lines.begin() + 990)));
+    QCOMPARE(table->rowCount(), 10);
+    QCOMPARE(cellText(0), QStringLiteral("/data/file990"));
+    QCOMPARE(cellText(9), QStringLiteral("/data/file999"));
+    QCOMPARE(table->cellAt(10, 0), nullptr);
+    box.clear();
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(table->cellAt(0, 0), nullptr);
 }
 
 QTEST_MAIN(ListBoxTest)
