@@ -346,7 +346,7 @@ JobEnd SyncEngine::CollectBackupOrRestore(const tasks::Task& task, JobKind job) 
     if (s.filesToCopy.Empty() && s.filesToReplace.Empty() && s.filesToDelete.Empty() &&
         s.foldersToCreate.Empty() && s.foldersToDelete.Empty()) {
         // Nothing to copy or delete, but a folder may still differ in its time or permissions.
-        if (!s.lookOnly) FinishFoldersOutOfStep();
+        if (!s.lookOnly) FinishFolders(true);
         CancelJob();
         m_observer.JobEnded(job, JobEnd::NothingToDo);
         return JobEnd::NothingToDo;

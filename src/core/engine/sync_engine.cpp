@@ -65,20 +65,14 @@ void SyncEngine::FinishFolders(bool everyPair) {
     if (everyPair || !m_touched.empty()) {
         const std::vector<bool>& inStep = m_state.folderPairsInStep;
         for (size_t i = 0; i < m_state.folderPairs.Count(); ++i) {
-            const std::string target = m_state.folderPairs.To(i);
             const bool outOfStep = everyPair && (i >= inStep.size() || !inStep[i]);
+            // In step and nothing touched (a run with nothing to do): no path is built.
+            if (!outOfStep && m_touched.empty()) continue;
+            const std::string target = m_state.folderPairs.To(i);
             if (!outOfStep && !m_touched.count(platform::PathKey(target))) continue;
             platform::CopyFolderAttributes(m_state.folderPairs.From(i), target);
         }
     }
-    m_touched.clear();
-}
-
-void SyncEngine::FinishFoldersOutOfStep() {
-    const std::vector<bool>& inStep = m_state.folderPairsInStep;
-    for (size_t i = 0; i < m_state.folderPairs.Count(); ++i)
-        if (i >= inStep.size() || !inStep[i])
-            platform::CopyFolderAttributes(m_state.folderPairs.From(i), m_state.folderPairs.To(i));
     m_touched.clear();
 }
 

@@ -121,10 +121,8 @@ private:
     void ReportUnreadableFolders(JobKind job, const TreeRecord& record);
     // False when a stop was requested.
     bool CreateFolders(JobKind job, bool touchParents);
+    // Also after a collection that found nothing to do (everyPair; nothing is touched then).
     void FinishFolders(bool everyPair = false);
-    // After a collection that found nothing to do: the pairs whose folders the walks did not find
-    // in step (folderPairsInStep).
-    void FinishFoldersOutOfStep();
     // An execution's start: clears the stop flag that an earlier job left set; a stop that was
     // requested and has not ended a job yet keeps it set.
     void ClearStaleStop();
